@@ -174,8 +174,16 @@ void WriteDriverPostScript(const DriverJob& job)
         // PDF is made (which writes every line with CR LF) would break the
         // file. pdftops writes 7-bit text whose data ends at markers, and
         // keeps JPEG pictures as they are.
+        // By default pdftops turns every page that holds any transparency
+        // (a logo with a soft edge is enough) into one bitmap: no fonts, no
+        // searchable text, a blurry print once Ghostscript downsamples it.
+        // Never rasterizing keeps text, fonts and vector drawings; what
+        // PostScript cannot express is drawn opaque, which on the office's
+        // pictures over white paper looks the same as the office's own PDF.
         const auto postScript = HelperFile(job.targetPath, QStringLiteral(".ps"));
-        RunTool(QStringLiteral("pdftops"), {QStringLiteral("-level3"), QStringLiteral("-origpagesizes"), pdf, postScript->fileName()},
+        RunTool(QStringLiteral("pdftops"),
+                {QStringLiteral("-level3"), QStringLiteral("-origpagesizes"), QStringLiteral("-rasterize"),
+                 QStringLiteral("never"), pdf, postScript->fileName()},
                 job.timeoutMs);
         if (QFileInfo(postScript->fileName()).size() == 0)
             Fail(QStringLiteral("pdftops wrote no PostScript."));
