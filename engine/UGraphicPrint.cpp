@@ -250,13 +250,17 @@ std::optional<PrintPicture> TGrafikPrint::LoadPageBitmap(int page) const
         // at the pixels. That saves decoding every photo of a run.
         const JpegInfo info = ReadJpegInfo(picture.jpegData);
         if (info.valid && info.complete && info.EmbeddableAsDct() && info.width > 0 && info.height > 0) {
-            picture.size = QSize(info.width, info.height);
+            // A camera stores a photo taken upright as a sideways picture
+            // and says so in its Exif orientation: the page and the fitting
+            // go by the picture as shown; the printer turns the data.
+            picture.size = info.orientation >= 5 ? QSize(info.height, info.width) : QSize(info.width, info.height);
             return picture;
         }
     }
 
     QImageReader reader(source, format);
-    reader.setAutoTransform(false);
+    // Decoded pictures are turned upright as their Exif orientation says.
+    reader.setAutoTransform(true);
     // Photos of many megapixels exceed Qt's default limit of 256 MB.
     reader.setAllocationLimit(1024);
     if (format == "gif" && reader.imageCount() == 0)

@@ -20,7 +20,8 @@ class TGrafikPrint {
 public:
     explicit TGrafikPrint(const QString& fileName);
 
-    // 0 automatic (landscape for pictures wider than high), 1 portrait, 2 landscape.
+    // 0 automatic (landscape for pictures wider than high as they are shown,
+    // after their Exif orientation), 1 portrait, 2 landscape.
     void SetOrientation(uint8_t orientation);
     // horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 centre, 2 bottom.
     void SetPosition(uint8_t horizontal, uint8_t vertical);

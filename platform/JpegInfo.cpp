@@ -14,6 +14,43 @@ bool IsFrameMarker(int m)
 
 }  // namespace
 
+int ExifOrientation(const QByteArray& exif)
+{
+    // "Exif\0\0", then a TIFF header: byte order, 42, offset of the first
+    // directory; the orientation (tag 0x0112, one SHORT) is in that one.
+    const QByteArray tiff = exif.mid(6);
+    if (!exif.startsWith(QByteArray("Exif\0\0", 6)) || tiff.size() < 8)
+        return 1;
+    const bool little = tiff.startsWith("II");
+    if (!little && !tiff.startsWith("MM"))
+        return 1;
+    const auto u16 = [&](qsizetype at) -> int {
+        if (at < 0 || at + 2 > tiff.size())
+            return -1;
+        const int a = Byte(tiff, at), b = Byte(tiff, at + 1);
+        return little ? a | (b << 8) : (a << 8) | b;
+    };
+    const auto u32 = [&](qsizetype at) -> qint64 {
+        const int lo = u16(little ? at : at + 2), hi = u16(little ? at + 2 : at);
+        return lo < 0 || hi < 0 ? -1 : (qint64(hi) << 16) | lo;
+    };
+    if (u16(2) != 42)
+        return 1;
+    const qint64 directory = u32(4);
+    const int entries = directory < 8 ? -1 : u16(directory);
+    for (int e = 0; e < entries; ++e) {
+        const qint64 entry = directory + 2 + 12 * qint64(e);
+        if (u16(entry) < 0)
+            return 1;
+        // Type 3 (SHORT), count 1: the value sits in the entry itself.
+        if (u16(entry) == 0x0112 && u16(entry + 2) == 3 && u32(entry + 4) == 1) {
+            const int value = u16(entry + 8);
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
 bool JpegInfo::EmbeddableAsDct() const
 {
     const bool huffman = frameMarker == 0xC0 || frameMarker == 0xC1 || frameMarker == 0xC2;
@@ -69,6 +106,9 @@ JpegInfo ReadJpegInfo(const QByteArray& data)
         const int bodyLength = length - 2;
         if (marker == 0xE0 && bodyLength >= 5 && data.mid(body, 5) == QByteArray("JFIF\0", 5)) {
             info.jfif = true;
+        } else if (marker == 0xE1 && info.orientation == 1 && bodyLength >= 6 &&
+                   data.mid(body, 6) == QByteArray("Exif\0\0", 6)) {
+            info.orientation = ExifOrientation(data.mid(body, bodyLength));
         } else if (marker == 0xEE && bodyLength >= 12 && data.mid(body, 5) == "Adobe") {
             info.adobe = true;
             info.adobeTransform = Byte(data, body + 11);

@@ -20,6 +20,12 @@ struct JpegInfo {
     bool adobe = false;      // an Adobe marker is present
     int adobeTransform = 0;  // its colour transform: 0 none, 1 YCbCr, 2 YCCK
     bool complete = false;   // an end-of-image marker follows the first scan
+    // How the stored pixels are to be shown, from the Exif orientation tag:
+    // 1 as stored, 2 mirrored left to right, 3 turned half round, 4 mirrored
+    // top to bottom, 5 mirrored along the main diagonal, 6 turned a quarter
+    // clockwise, 7 mirrored along the other diagonal, 8 turned a quarter
+    // anticlockwise. 1 when the file has no valid tag.
+    int orientation = 1;
 
     // Whether a PostScript interpreter's DCT decoder takes the data as it is:
     // 8-bit Huffman-coded baseline, extended or progressive frames with one,
@@ -32,3 +38,7 @@ struct JpegInfo {
 };
 
 JpegInfo ReadJpegInfo(const QByteArray& data);
+
+// The orientation tag of an Exif block (the body of an APP1 segment,
+// starting with "Exif\0\0"); 1 when there is none or it is damaged.
+int ExifOrientation(const QByteArray& exif);

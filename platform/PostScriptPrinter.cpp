@@ -331,8 +331,8 @@ void PostScriptPrinter::DrawPicture(const QRect& target, const PrintPicture& pic
     JpegInfo jpeg;
     if (!picture.jpegData.isEmpty())
         jpeg = ReadJpegInfo(picture.jpegData);
-    const bool dct = jpeg.EmbeddableAsDct() &&
-                     (picture.image.isNull() || picture.image.size() == QSize(jpeg.width, jpeg.height));
+    const QSize shown = jpeg.orientation >= 5 ? QSize(jpeg.height, jpeg.width) : QSize(jpeg.width, jpeg.height);
+    const bool dct = jpeg.EmbeddableAsDct() && (picture.image.isNull() || picture.image.size() == shown);
     if (!dct && picture.image.isNull())
         throw std::runtime_error("Das Bild enthält keine Bildpunkte");
 
@@ -376,9 +376,24 @@ void PostScriptPrinter::WriteDctImage(const JpegInfo& jpeg, const QByteArray& da
         break;
     }
     const QByteArray filter = jpeg.StoredAsRgb() ? "<< /ColorTransform 0 >> /DCTDecode filter" : "/DCTDecode filter";
-    Out(space + " setcolorspace\n<< /ImageType 1 /Width " + Num(jpeg.width) + " /Height " + Num(jpeg.height) +
-        " /BitsPerComponent 8 /Decode [" + decode + "] /ImageMatrix [" + Num(jpeg.width) + " 0 0 " +
-        Num(jpeg.height) + " 0 0] >>\n{ " + filter + " } KvImage\n");
+    // The picture is turned by its image matrix, not by decoding it: the
+    // data stays the file's own. The matrix maps the target's unit square
+    // (x to the right, y down) onto the stored samples, so that they show
+    // as the Exif orientation says.
+    const QByteArray w = Num(jpeg.width), h = Num(jpeg.height);
+    QByteArray matrix;
+    switch (jpeg.orientation) {
+    case 2: matrix = "-" + w + " 0 0 " + h + " " + w + " 0"; break;
+    case 3: matrix = "-" + w + " 0 0 -" + h + " " + w + " " + h; break;
+    case 4: matrix = w + " 0 0 -" + h + " 0 " + h; break;
+    case 5: matrix = "0 " + h + " " + w + " 0 0 0"; break;
+    case 6: matrix = "0 -" + h + " " + w + " 0 0 " + h; break;
+    case 7: matrix = "0 -" + h + " -" + w + " 0 " + w + " " + h; break;
+    case 8: matrix = "0 " + h + " -" + w + " 0 " + w + " 0"; break;
+    default: matrix = w + " 0 0 " + h + " 0 0"; break;
+    }
+    Out(space + " setcolorspace\n<< /ImageType 1 /Width " + w + " /Height " + h + " /BitsPerComponent 8 /Decode [" +
+        decode + "] /ImageMatrix [" + matrix + "] >>\n{ " + filter + " } KvImage\n");
 
     Ascii85Encoder a85([this](QByteArrayView line) { Out(line); });
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());

@@ -8,12 +8,14 @@
 
 // A picture handed to a printer driver. When the picture came from a JPEG
 // file, jpegData holds the file's own DCT data so a PostScript driver can
-// embed it without decoding and encoding it again.
+// embed it without decoding and encoding it again; the driver turns it as
+// the file's Exif orientation says. image is always the picture as it is
+// shown, upright.
 struct PrintPicture {
     QImage image;
     QByteArray jpegData;
-    // The picture's size when image is left empty because the JPEG data is
-    // all the printer needs.
+    // The picture's size as shown when image is left empty because the
+    // JPEG data is all the printer needs.
     QSize size = QSize();
 };
 
