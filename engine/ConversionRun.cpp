@@ -29,6 +29,7 @@ struct Entry {
     QString path;
     int position = -1;
     bool workFile = false;  // made by this run, not selected by the user
+    QString source;         // the selected file a work file was made from
 };
 
 enum class Kind { Document, Picture, PostScript, Other };
@@ -167,6 +168,8 @@ private:
     QString runOwnerPassword;
     QString psInput;
     QString outputPath;
+    // Outline titles of the combined job's inputs, in their order.
+    QStringList bookmarks;
 
     // Identities of the files being converted, of the outputs written so
     // far, and of the work files queued for the combined job.
@@ -196,7 +199,7 @@ bool Run::Job(bool tagHeader, const QString& sourceName)
     const QDateTime modified = existed ? before.lastModified() : QDateTime();
     const qint64 size = existed ? before.size() : -1;
     try {
-        PsToPdf(s, tagHeader, psInput, outputPath, runOwnerPassword);
+        PsToPdf(s, tagHeader, psInput, outputPath, runOwnerPassword, bookmarks);
         outputs.insert(output);
         return true;
     } catch (const ItemFailure& f) {
@@ -320,7 +323,7 @@ bool Run::CommonTail(const Entry& source, bool document)
     if (!converted) {
         // Nothing to queue or convert.
     } else if (s.CombineOutput) {
-        psList << Entry{psInput, source.position, true};
+        psList << Entry{psInput, source.position, true, source.path};
         queued.insert(FileIdentity(psInput));
     } else {
         WriteProtocol(QStringLiteral("vor Ps To PDF"));
@@ -456,8 +459,12 @@ void Run::PostScriptSection()
             const QString first = s.SelectionOrder.isEmpty() ? psList.first().path : s.SelectionOrder.first();
             outputPath = CheckOutPath(s, first);
             QStringList inputs;
-            for (const Entry& e : std::as_const(psList))
+            bookmarks.clear();
+            for (const Entry& e : std::as_const(psList)) {
                 inputs << ShortPath(e.path);
+                // Each part is found under the name of the file the user chose.
+                bookmarks << QFileInfo(e.workFile ? e.source : e.path).completeBaseName();
+            }
             bool tag = QFileInfo(first).suffix().toLower() != QLatin1String("ps");
             // The header that gets the title is the first input's. When that
             // is the user's own file, a copy is tagged: the program never
@@ -478,7 +485,9 @@ void Run::PostScriptSection()
                 if (IndexIgnoringCase(s.SelectionOrder, e.path) >= 0)
                     ++selectedInputs;
             }
-            if (Job(tag, first)) {
+            const bool done = Job(tag, first);
+            bookmarks.clear();
+            if (done) {
                 if (s.RenamePS) {
                     for (const Entry& e : std::as_const(psList)) {
                         if (IndexIgnoringCase(s.SelectionOrder, e.path) >= 0)

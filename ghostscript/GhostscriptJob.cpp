@@ -99,6 +99,26 @@ QString OwnerPassword(const ProgramState& s, const QString& runOwnerPassword)
     return s.ProtP.isEmpty() ? runOwnerPassword : s.ProtP;
 }
 
+// A paper name or size was chosen, rather than "Ghostscript".
+bool PaperChosen(const ProgramState& s) { return !s.PaperFormat.isEmpty() || s.PaperW != 0 || s.PaperH != 0; }
+
+// Ghostscript runs the files named on its command line through .runfile;
+// redefined in userdict, it first sets an outline entry on the page that
+// is about to begin, taking the titles in the order the files run. Without
+// a page number the entry leads to the current page, which is the file's
+// first, however many pages the files before it had.
+QString BookmarkHook(const QStringList& titles)
+{
+    QStringList strings;
+    for (const QString& t : titles)
+        strings << PdfTextString(t);
+    return QStringLiteral("-c \"/KvBookmarks [ %1 ] def /.runfile { KvBookmarks length 0 gt { "
+                          "[ /Title KvBookmarks 0 get /OUT pdfmark "
+                          "/KvBookmarks KvBookmarks 1 KvBookmarks length 1 sub getinterval def } if "
+                          "//systemdict /.runfile get exec } bind def\"")
+        .arg(strings.join(' '));
+}
+
 bool EncryptionActive(const ProgramState& s, const QString& runOwnerPassword)
 {
     return s.OutputFormat == ofPDF && s.Bit != 0 && !OwnerPassword(s, runOwnerPassword).isEmpty();
@@ -233,8 +253,30 @@ QString GsFirstOutputFile(const ProgramState& state, const QString& outputPath)
     return Base(outputPath) + ending;
 }
 
+QString PdfTextString(const QString& text)
+{
+    QByteArray utf16("\xFE\xFF");
+    for (QChar c : text)
+        utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xFF);
+    return QLatin1Char('<') + QString::fromLatin1(utf16.toHex().toUpper()) + QLatin1Char('>');
+}
+
+QStringList GsCommandOptions(const ProgramState& state)
+{
+    // Safe mode keeps the PostScript from reaching any file but its input
+    // and output, and from starting programs.
+    QStringList options{QStringLiteral("-dSAFER")};
+    // The paper lines only set a default that nearly every producer
+    // (office, groff, dvips, printer drivers) overrides with its own page
+    // size: fixed media keeps the chosen paper, and each page is scaled to
+    // fit it.
+    if (PaperChosen(state))
+        options << QStringLiteral("-dFIXEDMEDIA") << QStringLiteral("-dPSFitPage");
+    return options;
+}
+
 QStringList GsParameterLines(const ProgramState& s, const QString& psInput, const QString& outputPath,
-                             const QString& runOwnerPassword)
+                             const QString& runOwnerPassword, const QStringList& bookmarks)
 {
     const QString outputName = GsOutputName(s, outputPath);
     CheckFileName(outputName);
@@ -302,7 +344,10 @@ QStringList GsParameterLines(const ProgramState& s, const QString& psInput, cons
     // The whole word is quoted: Ghostscript keeps quotes that stand inside
     // a word and would look for a file whose name begins with one.
     lines << QStringLiteral("\"-sOutputFile#") + outputName + '"';
-    lines << QStringLiteral("-c save pop") << QStringLiteral("-f") << psInput;
+    lines << QStringLiteral("-c save pop");
+    if (pdf && !bookmarks.isEmpty() && bookmarks.size() == InputFiles(psInput).size())
+        lines << BookmarkHook(bookmarks);
+    lines << QStringLiteral("-f") << psInput;
     return lines;
 }
 
@@ -357,11 +402,11 @@ QString GsMessageFromOutput(const QByteArray& output)
 }
 
 void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const QString& outputPath,
-             const QString& runOwnerPassword)
+             const QString& runOwnerPassword, const QStringList& bookmarks)
 {
     WriteProtocol(QStringLiteral("Start PS to PDF"));
     // Refuse unusable names before anything is touched.
-    QStringList lines = GsParameterLines(state, psInput, outputPath, runOwnerPassword);
+    QStringList lines = GsParameterLines(state, psInput, outputPath, runOwnerPassword, bookmarks);
 
     if (tagHeader && state.OutputFormat == ofPDF) {
         const QString title = GetDocTitle(state, outputPath);
@@ -369,12 +414,8 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         // Ghostscript takes a document's title from the header it read last,
         // which for several inputs is not the tagged first one: the title is
         // given once more after all inputs (as UTF-16, so any letter keeps).
-        if (InputFiles(psInput).size() > 1) {
-            QByteArray utf16("\xFE\xFF");
-            for (QChar c : title)
-                utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xFF);
-            lines << QStringLiteral("-c [ /Title <%1> /DOCINFO pdfmark").arg(QString::fromLatin1(utf16.toHex().toUpper()));
-        }
+        if (InputFiles(psInput).size() > 1)
+            lines << QStringLiteral("-c [ /Title %1 /DOCINFO pdfmark").arg(PdfTextString(title));
     }
 
     const QString paramPath = GetDataFolder() + QStringLiteral("paramgs.inf");
@@ -416,10 +457,7 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         const QString exe = state.ChosenGhostscript->ExePath();
         WriteProtocol(exe);
         WriteProtocol(QStringLiteral("paramfile: ") + paramPath);
-        // Safe mode keeps the PostScript from reaching any file but its
-        // input and output, and from starting programs.
-        if (!ShellExecuteAndWait(exe, QStringList{QStringLiteral("-dSAFER"), QLatin1Char('@') + paramPath},
-                                 &exitCode, &output)) {
+        if (!ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, &exitCode, &output)) {
             const QFileInfo info(exe);
             const int error = !info.exists() ? ENOENT : (!info.isExecutable() ? EACCES : ENOEXEC);
             throw std::runtime_error((exe + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)))

@@ -18,8 +18,10 @@
 // and when Ghostscript fails on the input or writes nothing (the run goes on
 // with its next file), UniCodeException when Ghostscript cannot be started
 // or a setting cannot be written; the parameter file is removed in every case.
+// bookmarks, when given for a PDF, holds one title per input file: each
+// becomes an outline entry that leads to the input's first page.
 void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const QString& outputPath,
-             const QString& runOwnerPassword);
+             const QString& runOwnerPassword, const QStringList& bookmarks = {});
 
 // Warns when the chosen Ghostscript is older than the version required for
 // the encryption (major * 100 + minor). Never raises.
@@ -39,7 +41,16 @@ QString GsFirstOutputFile(const ProgramState& state, const QString& outputPath);
 // The lines of the parameter file, in order. Raises UniCodeException when a
 // file name or a setting would break a line or pass for an option.
 QStringList GsParameterLines(const ProgramState& state, const QString& psInput, const QString& outputPath,
-                             const QString& runOwnerPassword);
+                             const QString& runOwnerPassword, const QStringList& bookmarks = {});
+
+// The options given on Ghostscript's command line in front of the parameter
+// file: safe mode always, and with a chosen paper the options that make
+// every page that size.
+QStringList GsCommandOptions(const ProgramState& state);
+
+// A text as a PostScript hex string that a PDF takes as a text string
+// (UTF-16 with its byte-order mark), so that any script keeps.
+QString PdfTextString(const QString& text);
 
 // A number for Ghostscript: up to 15 significant digits, no trailing zeros,
 // always "." as the decimal separator whatever the locale.

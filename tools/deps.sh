@@ -10,7 +10,7 @@ PACKAGES=(
   ghostscript
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
   gcab cabextract qpdf poppler-utils xdg-utils
-  fonts-dejavu-core imagemagick
+  fonts-dejavu-core imagemagick groff-base
 )
 
 missing=()
