@@ -29,7 +29,7 @@ struct Entry {
     QString path;
     int position = -1;
     bool workFile = false;  // made by this run, not selected by the user
-    QString source;         // the selected file a work file was made from
+    QString source = QString();  // the selected file a work file was made from
 };
 
 enum class Kind { Document, Picture, PostScript, Other };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -159,9 +160,70 @@ private slots:
         QCOMPARE(PdfText(pdf, 2), QStringLiteral("Appendix"));
         QCOMPARE(PdfText(pdf, 3), kPageOne);
         QCOMPARE(PdfText(pdf, 4), kPageTwo);
+        // Each part is found under the name of the file the user chose.
+        QCOMPARE(PdfCheck::Outlines(pdf), QStringList({"photo@1", "appendix@2", "letter@3"}));
         QVERIFY(StampOf(ps) == psBefore);
         QStringList left = QDir(m_folder).entryList(QDir::Files, QDir::Name);
         QCOMPARE(left, QStringList({"appendix.ps", "letter.docx", "photo.pdf", "photo.png"}));
+    }
+
+    // Real documents from the office's own templates and a long one with
+    // a table of contents and an index: the PDF made through the printer
+    // driver and Ghostscript keeps the office's pages, its text as text
+    // and its fonts embedded, also where a picture has transparency.
+    void wordDocumentsKeepTheirText_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("business card with a transparent logo") << "businesscard.docx";
+        QTest::newRow("CV in a table") << "cv.doc";
+        QTest::newRow("agenda with tables and pictures") << "agenda.docx";
+        QTest::newRow("long licence with contents and index") << "license.docx";
+    }
+
+    void wordDocumentsKeepTheirText()
+    {
+        QFETCH(QString, fixture);
+        const QString doc = Copy(fixture, fixture);
+        const QString base = QFileInfo(doc).completeBaseName();
+
+        // The office's own PDF, from an office of its own.
+        const QString reference = m_dir.filePath(QStringLiteral("reference"));
+        QDir().mkpath(reference);
+        const PdfCheck::ToolResult office = PdfCheck::Run(
+            QStringLiteral("soffice"), {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("reference profile")).toString(QUrl::FullyEncoded),
+                                        "--headless", "--convert-to", "pdf", "--outdir", reference, doc});
+        const QString officePdf = reference + '/' + base + QStringLiteral(".pdf");
+        QVERIFY2(QFileInfo::exists(officePdf), office.output.constData());
+
+        ProgramState s = StateFor({doc});
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+        QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
+        const QString pdf = Path(base + ".pdf");
+
+        QCOMPARE(PdfPages(pdf), PdfPages(officePdf));
+        // At least 95 % of the office's words are found in ours.
+        QMap<QString, int> ours;
+        for (const QString& word : PdfCheck::Words(pdf))
+            ++ours[word];
+        const QStringList words = PdfCheck::Words(officePdf);
+        QVERIFY(!words.isEmpty());
+        int found = 0;
+        QStringList missing;
+        for (const QString& word : words) {
+            if (ours.value(word) > 0) {
+                --ours[word];
+                ++found;
+            } else {
+                missing << word;
+            }
+        }
+        QVERIFY2(found >= 0.95 * words.size(), qPrintable(QStringLiteral("%1 of %2 words; missing: %3")
+                                                              .arg(found).arg(words.size()).arg(missing.join(' '))));
+        const QList<PdfCheck::FontRow> fonts = PdfCheck::Fonts(pdf);
+        QVERIFY(!fonts.isEmpty());
+        for (const PdfCheck::FontRow& f : fonts)
+            QVERIFY2(f.embedded, qPrintable(f.name));
     }
 
     void cancelAfterTheFirstOfThreeDocuments()

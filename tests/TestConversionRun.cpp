@@ -825,14 +825,18 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("pages");  // text of each page; empty: the picture
+        QTest::addColumn<QStringList>("bookmarks");  // title@page, one per file
         // Named after the file selected first; a PostScript file selected
         // first keeps its own title, anything else gives the output's name.
         QTest::newRow("print file first") << QStringList{"second.prn", "pic.png", "first.ps"} << "second.pdf"
-                                          << "second" << QStringList{"Second", "", "First A", "First B"};
+                                          << "second" << QStringList{"Second", "", "First A", "First B"}
+                                          << QStringList{"second@1", "pic@2", "first@3"};
         QTest::newRow("PostScript file first") << QStringList{"first.ps", "second.prn", "pic.png"} << "first.pdf"
-                                               << "First title" << QStringList{"First A", "First B", "Second", ""};
+                                               << "First title" << QStringList{"First A", "First B", "Second", ""}
+                                               << QStringList{"first@1", "second@3", "pic@4"};
         QTest::newRow("picture first") << QStringList{"pic.png", "first.ps", "second.prn"} << "pic.pdf"
-                                       << "pic" << QStringList{"", "First A", "First B", "Second"};
+                                       << "pic" << QStringList{"", "First A", "First B", "Second"}
+                                       << QStringList{"pic@1", "first@2", "second@4"};
     }
 
     void combinedOutputFollowsTheSelectionOrder()
@@ -841,6 +845,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, title);
         QFETCH(QStringList, pages);
+        QFETCH(QStringList, bookmarks);
         const QString first = PostScript("first.ps", {"First A", "First B"}, "First title");
         const QString second = PostScript("second.prn", {"Second"}, "Second title");
         const QString pic = Picture("pic.png", QSize(40, 30));
@@ -865,6 +870,7 @@ private slots:
             QCOMPARE(PdfImagesOnPage(pdf, i + 1), pages[i].isEmpty() ? 1 : 0);
         }
         QCOMPARE(PdfCheck::PdfInfoField(pdf, "Title"), title);
+        QCOMPARE(PdfCheck::Outlines(pdf), bookmarks);
         // The title is given without rewriting the user's files.
         QVERIFY(StampOf(first) == firstBefore);
         QVERIFY(StampOf(second) == secondBefore);

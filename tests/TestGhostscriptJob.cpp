@@ -101,6 +101,8 @@ class TestGhostscriptJob : public QObject {
     TGhostscript* m_gs = nullptr;
     std::unique_ptr<TGhostscript> m_fakeGs;
     ProgramState m_state;
+    // How much of the page's width groff's text takes on its own page.
+    double m_groffShare = 0;
 
     QString Path(const QString& name) const { return m_dir.path() + '/' + name; }
 
@@ -392,6 +394,60 @@ private slots:
     {
         const QString inputs = QStringLiteral("/a/x.ps /a/y.ps");
         QCOMPARE(GsParameterLines(m_state, inputs, kOut, QString()).last(), inputs);
+    }
+
+    // With a chosen paper Ghostscript is told on its command line to keep
+    // it; the parameter file's lines stay as they were.
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QStringList>("options");
+        const QStringList fixed{"-dSAFER", "-dFIXEDMEDIA", "-dPSFitPage"};
+        QTest::newRow("Ghostscript's own") << QVariantMap{} << QStringList{"-dSAFER"};
+        QTest::newRow("named paper") << QVariantMap{{"PaperFormat", "a5"}} << fixed;
+        QTest::newRow("user-defined") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 10}, {"PaperH", 15}} << fixed;
+        QTest::newRow("height only") << QVariantMap{{"PaperMeasure", 1}, {"PaperH", 15}} << fixed;
+        QTest::newRow("raster output") << QVariantMap{{"OutputFormat", 4}, {"PaperFormat", "a5"}} << fixed;
+    }
+    void commandLineOptions()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QStringList, options);
+        Apply(m_state, settings);
+        QCOMPARE(GsCommandOptions(m_state), options);
+        for (const QString& l : GsParameterLines(m_state, kIn, kOut, QString()))
+            QVERIFY2(!l.contains(QLatin1String("FIXEDMEDIA")) && !l.contains(QLatin1String("PSFitPage")), qPrintable(l));
+    }
+
+    // A combined PDF gets one more line, just before the inputs; every other
+    // line stays. Raster formats and a list that does not match the inputs
+    // get none.
+    void bookmarkLine_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("pdf") << int(ofPDF) << QStringList{"x", "y"} << true;
+        QTest::newRow("tiff") << int(ofTIFF) << QStringList{"x", "y"} << false;
+        QTest::newRow("one title short") << int(ofPDF) << QStringList{"x"} << false;
+    }
+    void bookmarkLine()
+    {
+        QFETCH(int, format);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, added);
+        m_state.OutputFormat = uint8_t(format);
+        const QString inputs = QStringLiteral("/a/x.ps /a/y.ps");
+        const QStringList plain = GsParameterLines(m_state, inputs, kOut, QString());
+        QStringList marked = GsParameterLines(m_state, inputs, kOut, QString(), titles);
+        if (added) {
+            QCOMPARE(marked.size(), plain.size() + 1);
+            const QString hook = marked.takeAt(marked.size() - 3);
+            QVERIFY2(hook.startsWith(QLatin1String("-c \"")) && hook.endsWith('"') &&
+                         hook.contains(QLatin1String("[ <FEFF0078> <FEFF0079> ]")),
+                     qPrintable(hook));
+        }
+        QCOMPARE(marked, plain);
     }
 
     void numbers_data()
@@ -731,6 +787,68 @@ private slots:
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("paper/p.doc"))), QString());
         QVERIFY2(PdfInfo(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size")).startsWith(size + QStringLiteral(" pts")),
                  qPrintable(PdfInfo(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size"))));
+    }
+
+    // groff sets its own page size; a chosen paper still applies, the page
+    // scaled to fit it, and without one the file keeps its size.
+    void chosenPaperAppliesToAGroffFile_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("Ghostscript") << QVariantMap{} << "595 x 842 pts (A4)";
+        QTest::newRow("a5") << QVariantMap{{"PaperFormat", "a5"}} << "420 x 595 pts (A5)";
+        QTest::newRow("10 x 15 cm") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 10}, {"PaperH", 15}} << "283.45 x 425.17 pts";
+    }
+    void chosenPaperAppliesToAGroffFile()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, size);
+        QDir().mkpath(Path(QStringLiteral("groff")));
+        const QString ps = Path(QStringLiteral("groff/license.ps"));
+        if (!QFileInfo::exists(ps)) {
+            // The GNU GPL as groff prints it on A4, as a manual page.
+            Run(QStringLiteral("sh"), {"-c", QStringLiteral("(printf '.TH GPL 7\\n'; cat /usr/share/common-licenses/GPL-3) | "
+                                                             "groff -man -dpaper=a4 -P-pa4 -Tps > '") + ps + '\''});
+            QVERIFY(ReadFile(ps).contains("%%Creator: groff"));
+        }
+        Apply(m_state, settings);
+        QCOMPARE(RunJob(false, ps, Path(QStringLiteral("groff/out.ps"))), QString());
+        const QString pdf = Path(QStringLiteral("groff/out.pdf"));
+        QCOMPARE(PdfInfo(pdf, QStringLiteral("Page size")), size);
+
+        // The text spans as much of the page's width as on the A4 page:
+        // scaled, neither cut off nor left at its size. (groff's A4 page is
+        // a little wider for its height than the papers here, so the width
+        // decides the scale.)
+        const QImage page = PdfCheck::RenderPage(pdf, 72);
+        const QRect ink = PdfCheck::InkBox(page);
+        const double share = double(ink.width()) / page.width();
+        QVERIFY2(share > 0.6 && share < 0.9, qPrintable(QString::number(share)));
+        if (m_groffShare > 0)
+            QVERIFY2(std::abs(share - m_groffShare) < 0.02, qPrintable(QStringLiteral("%1 / %2").arg(share).arg(m_groffShare)));
+        else
+            m_groffShare = share;
+        QVERIFY(ink.top() > 0 && ink.bottom() < page.height() - 1);
+    }
+
+    // One outline entry per input, titled in any script, on the input's
+    // first page: the inputs have three, one and three pages.
+    void combinedPdfHasABookmarkPerInput()
+    {
+        const QString a = Fixture(QStringLiteral("marks"), QStringLiteral("a.ps"));
+        const QString b = Path(QStringLiteral("marks/b.ps"));
+        QVERIFY(WriteFile(b, "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (one) show showpage\n"));
+        const QString c = Fixture(QStringLiteral("marks"), QStringLiteral("c.ps"));
+        const QStringList titles{QStringLiteral("Bericht (Größe) 100%"), QStringLiteral("日本語の文書"),
+                                 QStringLiteral("Ελληνικά \U0001F600")};
+        try {
+            PsToPdf(m_state, false, a + ' ' + b + ' ' + c, Path(QStringLiteral("marks/all.ps")), QString(), titles);
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(ExceptionText(e)));
+        }
+        const QString pdf = Path(QStringLiteral("marks/all.pdf"));
+        QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("7"));
+        QCOMPARE(PdfCheck::Outlines(pdf), QStringList({titles[0] + "@1", titles[1] + "@4", titles[2] + "@5"}));
     }
 
     void foldersWithBlanks()

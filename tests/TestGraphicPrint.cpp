@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <memory>
 
@@ -106,6 +107,52 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 struct Margins {
     int left, top, right, bottom;
 };
+
+// The JPEG with an Exif block that holds only the orientation tag, put
+// right after the JFIF marker, in either byte order.
+QByteArray WithOrientation(const QByteArray& jpeg, int orientation, bool littleEndian)
+{
+    const auto bytes = [](int first, int second) { return QByteArray(1, char(first)) + char(second); };
+    const auto u16 = [&](int v) { return littleEndian ? bytes(v & 0xFF, v >> 8) : bytes(v >> 8, v & 0xFF); };
+    const auto u32 = [&](int v) { return littleEndian ? u16(v) + u16(0) : u16(0) + u16(v); };
+    QByteArray exif = QByteArray("Exif\0\0", 6) + (littleEndian ? "II" : "MM") + u16(42) + u32(8);
+    exif += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) + bytes(int(exif.size() + 2) >> 8, int(exif.size() + 2) & 0xFF) + exif;
+    qsizetype at = 2;
+    if (jpeg.mid(2, 2) == QByteArray("\xFF\xE0", 2))
+        at += 2 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    return jpeg.left(at) + segment + jpeg.mid(at);
+}
+
+// A portrait picture in four colours, one per quarter, so that every turn
+// and every mirroring shows.
+const QRgb kQuarters[2][2] = {{qRgb(220, 30, 30), qRgb(30, 170, 40)}, {qRgb(40, 60, 220), qRgb(240, 220, 30)}};
+
+QImage Quarters(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, kQuarters[y * 2 / height][x * 2 / width]);
+    return image;
+}
+
+// Whether the picture inside box shows the four quarters where they belong.
+QString QuartersWrong(const QImage& image, const QRect& box)
+{
+    QStringList wrong;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const QPoint at(box.x() + box.width() * (1 + 2 * column) / 4, box.y() + box.height() * (1 + 2 * row) / 4);
+            const QRgb got = image.pixel(at), want = kQuarters[row][column];
+            if (std::abs(qRed(got) - qRed(want)) > 40 || std::abs(qGreen(got) - qGreen(want)) > 40 ||
+                std::abs(qBlue(got) - qBlue(want)) > 40)
+                wrong << QStringLiteral("quarter %1,%2 is %3 instead of %4")
+                             .arg(column).arg(row).arg(QColor(got).name(), QColor(want).name());
+        }
+    }
+    return wrong.join(QStringLiteral("; "));
+}
 
 }  // namespace
 
@@ -497,6 +544,66 @@ private slots:
         QVERIFY(stream.startsWith(original));
         QVERIFY(stream.size() - original.size() <= 2);
         QCOMPARE(ReadAll(file), original);
+    }
+
+    // A camera stores the photo sideways (or mirrored) and says in its Exif
+    // orientation how to show it. The page follows the picture as shown,
+    // and the picture stands upright on it, its data still the file's own.
+    void builtInPrinterTurnsPhotosUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("littleEndian");
+        QTest::addColumn<QTransform>("stored");  // from the picture as shown to the stored pixels
+        QTest::newRow("6: turned a quarter clockwise") << 6 << false << QTransform().rotate(-90);
+        QTest::newRow("8: turned a quarter anticlockwise") << 8 << true << QTransform().rotate(90);
+        QTest::newRow("3: turned half round") << 3 << true << QTransform().rotate(180);
+        QTest::newRow("2: mirrored") << 2 << false << QTransform().scale(-1, 1);
+        QTest::newRow("4: mirrored top to bottom") << 4 << true << QTransform().scale(1, -1);
+        QTest::newRow("5: transposed") << 5 << false << QTransform(0, 1, 1, 0, 0, 0);
+        QTest::newRow("7: transposed the other way") << 7 << true << QTransform(0, -1, -1, 0, 0, 0);
+    }
+
+    void builtInPrinterTurnsPhotosUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, littleEndian);
+        QFETCH(QTransform, stored);
+        PrinterSystem::Instance().Reset();
+        const QImage shown = Quarters(240, 320);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(shown.transformed(stored).save(&buffer, "jpeg", 95));
+        const QString file = Path(QStringLiteral("photo %1.jpg").arg(orientation));
+        const QByteArray original = WithOrientation(buffer.data(), orientation, littleEndian);
+        QVERIFY(WriteAll(file, original));
+
+        // ImageMagick reads the file as meant: the orientation tag, and the
+        // photo upright once turned by it.
+        const PdfCheck::ToolResult tag = PdfCheck::Run("identify", {"-format", "%[EXIF:Orientation]", file});
+        QCOMPARE(tag.output.trimmed(), QByteArray::number(orientation));
+        const QString upright = Path(QStringLiteral("photo %1 upright.png").arg(orientation));
+        QCOMPARE(PdfCheck::Run("convert", {file, "-auto-orient", upright}).exitCode, 0);
+        const QImage reference(upright);
+        QCOMPARE(reference.size(), shown.size());
+        QCOMPARE(QuartersWrong(reference, reference.rect()), QString());
+
+        const QString ps = Path(QStringLiteral("photo %1.ps").arg(orientation));
+        TGrafikPrint(file).Print(ps);
+        const QString pdf = Path(QStringLiteral("photo %1.pdf").arg(orientation));
+        const PdfCheck::ToolResult gs = PdfCheck::PsToPdf(ps, pdf, PdfCheck::KeepPictures());
+        QVERIFY2(gs.exitCode == 0, gs.output.constData());
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
+
+        const QImage page = PdfCheck::RenderPage(pdf, 50);
+        const QRect ink = PdfCheck::InkBox(page);
+        // Shown 3:4 inside the margins of a portrait page: the full width.
+        QVERIFY2(std::abs(ink.width() * 4 - ink.height() * 3) < 12, qPrintable(QStringLiteral("%1 x %2").arg(ink.width()).arg(ink.height())));
+        QCOMPARE(QuartersWrong(page, ink), QString());
+
+        // Turned by the placement, not by encoding the picture again.
+        const QStringList images = PdfCheck::ExtractImages(pdf, Path(QStringLiteral("streams %1").arg(orientation)), "-all");
+        QCOMPARE(images.size(), 1);
+        QVERIFY(ReadAll(images.first()).startsWith(original));
     }
 
     void builtInPrinterWritesNothingForADamagedPicture()

@@ -1,5 +1,9 @@
 #include "support/PdfCheck.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -88,6 +92,41 @@ QStringList ExtractImages(const QString& pdfFile, const QString& folder, const Q
     for (const QString& name : QDir(folder).entryList({QStringLiteral("img-*")}, QDir::Files, QDir::Name))
         files << folder + '/' + name;
     return files;
+}
+
+QStringList Outlines(const QString& pdfFile)
+{
+    const ToolResult r = Run(QStringLiteral("qpdf"), {"--json", "--json-key=outlines", pdfFile});
+    QStringList entries;
+    const QJsonArray outlines = QJsonDocument::fromJson(r.output).object().value("outlines").toArray();
+    for (const QJsonValue& v : outlines) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue page = o.value("destpageposfrom1");
+        entries << o.value("title").toString() + '@' + (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("?"));
+    }
+    return entries;
+}
+
+QStringList Words(const QString& pdfFile)
+{
+    const ToolResult r = Run(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdfFile, "-"});
+    return QString::fromUtf8(r.output).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+QList<FontRow> Fonts(const QString& pdfFile)
+{
+    // name type encoding emb sub uni object ID: the name is the first
+    // word, and the three yes/no columns stand before the object number.
+    const ToolResult r = Run(QStringLiteral("pdffonts"), {pdfFile});
+    QList<FontRow> rows;
+    const QStringList lines = QString::fromUtf8(r.output).split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList words = lines[i].split(' ', Qt::SkipEmptyParts);
+        if (words.size() < 6)
+            continue;
+        rows << FontRow{words.first(), words[words.size() - 5] == QLatin1String("yes")};
+    }
+    return rows;
 }
 
 }  // namespace PdfCheck

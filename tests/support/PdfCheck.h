@@ -39,4 +39,18 @@ QRect InkBox(const QImage& image);
 // stream comes out as its bytes) or -png, into folder; the files' paths.
 QStringList ExtractImages(const QString& pdfFile, const QString& folder, const QString& mode);
 
+// The top-level outline entries as qpdf reads them, each as its title, "@"
+// and the number of the page it leads to ("?" when it leads nowhere).
+QStringList Outlines(const QString& pdfFile);
+
+// The words pdftotext finds in the PDF, in reading order.
+QStringList Words(const QString& pdfFile);
+
+// pdffonts' rows: each font's name and whether it is embedded.
+struct FontRow {
+    QString name;
+    bool embedded = false;
+};
+QList<FontRow> Fonts(const QString& pdfFile);
+
 }  // namespace PdfCheck
