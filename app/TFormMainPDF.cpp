@@ -915,8 +915,8 @@ void TFormMainPDF::FormDestroy()
 
 bool TFormMainPDF::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only a left click switches; the right button belongs to the status
-    // bar's context menu, which has entries of its own for that.
+    // Only a left click switches. A right click there opens no menu, and a
+    // mode the user cannot see change must not change.
     if ((watched == m_imageConnect || watched == m_imageConnectDis) && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ImageConnectClick();
