@@ -76,6 +76,21 @@ QString MakePathAlias(const QString& target, const QString& suffix)
     return QString();
 }
 
+QString UnaliasPath(const QString& path)
+{
+    const Aliases& a = State();
+    if (a.folder.isEmpty() || !path.startsWith(a.folder))
+        return path;
+    const qsizetype slash = path.indexOf('/', a.folder.size());
+    const QString alias = slash < 0 ? path : path.left(slash);
+    if (!a.links.contains(alias))
+        return path;
+    const QString target = QFile::symLinkTarget(alias);
+    if (target.isEmpty())
+        return path;
+    return slash < 0 ? target : target + path.mid(slash);
+}
+
 void RemovePathAlias(const QString& alias)
 {
     Aliases& a = State();

@@ -4,6 +4,7 @@
 #include "core/MessageDlg.h"
 #include "core/DialogHost.h"
 #include "core/OwnFiles.h"
+#include "core/PathAliases.h"
 #include "core/Protocol.h"
 #include "core/Tools.h"
 #include "core/UniCodeException.h"
@@ -502,7 +503,7 @@ void Run::Close()
     // the run created (a link or another file put in its place in a shared
     // work folder) stays, and so does whatever a link leads to.
     for (const QString& path : std::as_const(delList)) {
-        RemoveOwnFile(path);
+        RemoveOwnFile(UnaliasPath(path));
         WriteProtocol(QStringLiteral("Löschen: ") + path);
     }
     delList.clear();

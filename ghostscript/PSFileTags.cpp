@@ -1,6 +1,7 @@
 #include "ghostscript/PSFileTags.h"
 
 #include "core/OwnFiles.h"
+#include "core/PathAliases.h"
 #include "core/Protocol.h"
 #include "core/Tools.h"
 
@@ -387,9 +388,11 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
     Log(QStringLiteral("Begin SetPSFileTags ") + path);
 
     // The path may be an alias made for a folder or file with blanks in its
-    // name: the swap below must replace the real file, not the alias.
-    const QFileInfo info(path);
-    const QString target = info.exists() ? info.canonicalFilePath() : path;
+    // name: the swap below must replace the real file, not the alias. Only
+    // the program's own aliases are followed: a link someone else put in the
+    // file's place is replaced itself, never what it points to.
+    const QString target = UnaliasPath(path);
+    const QFileInfo info(target);
 
     if (info.exists()) {
         int64_t freeBytes = 0, totalBytes = 0;

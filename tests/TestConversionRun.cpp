@@ -812,6 +812,26 @@ private slots:
         QVERIFY(QFileInfo::exists(Path("p.pdf")));
     }
 
+    // A backup the user selected is the user's file like any other: the
+    // PostScript file keeps its name rather than replace it.
+    void selectedBackupIsNotReplaced()
+    {
+        const QString ps = PostScript("x.ps", {"X"});
+        const QString bak = ps + ".bak";
+        WriteFile(bak, "the user's own backup");
+        const Stamp psBefore = StampOf(ps), bakBefore = StampOf(bak);
+        ProgramState s = StateFor({ps, bak});
+        s.RenamePS = true;
+
+        TestRunWindow w;
+        ButtonStartClick(s, w);
+
+        QVERIFY(StampOf(ps) == psBefore);
+        QVERIFY(StampOf(bak) == bakBefore);
+        QVERIFY(LogLines().contains("Rename to bak: " + ps + " - False"));
+        QVERIFY(QFileInfo::exists(Path("x.pdf")));
+    }
+
     void outputGoesIntoAFolderWithABlank_data()
     {
         QTest::addColumn<bool>("combine");
