@@ -1,5 +1,6 @@
 #include "app/TFormMainPDF.h"
 
+#include "app/Application.h"
 #include "app/Artwork.h"
 #include "app/FileBrowser.h"
 #include "app/ImageButton.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -38,6 +40,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -80,7 +84,17 @@ TFormMainPDF::TFormMainPDF(QWidget* parent) : QMainWindow(parent)
     resize(437, 456);
     CreateWidgets();
     CreateMenus();
+    // A failure ends the creation where it happened; what was set up so far
+    // stays, and the window still opens.
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        ReportUncaughtFailure(&e);
+    }
+}
 
+void TFormMainPDF::FormCreate()
+{
     // 1.
     AdjustFormCaption(this);
 
@@ -814,8 +828,26 @@ void TFormMainPDF::ButtonStartClick()
 {
     // The run keeps the window alive; a second click cannot start another
     // run because the start button is off while one goes on.
-    if (!m_buttonStart->isEnabled())
+    if (!m_buttonStart->isEnabled() || m_runActive)
         return;
+    m_runActive = true;
+    m_runClock.start();
+    // Whichever way the run ends, the window is usable again afterwards, and
+    // a close that waited for the run happens now.
+    struct RunEnd {
+        TFormMainPDF* window;
+        ~RunEnd()
+        {
+            window->m_runActive = false;
+            if (std::uncaught_exceptions() > 0) {
+                window->SetRunning(false);
+                window->SetProgressPosition(0);
+                window->SetBusyCursor(false);
+            }
+            if (window->m_closeAfterRun)
+                QTimer::singleShot(0, window, &QWidget::close);
+        }
+    } runEnd{this};
     ::ButtonStartClick(m_state, *this);
 }
 
@@ -883,7 +915,10 @@ void TFormMainPDF::FormDestroy()
 
 bool TFormMainPDF::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_imageConnect || watched == m_imageConnectDis) && event->type() == QEvent::MouseButtonRelease) {
+    // Only a left click switches. A right click there opens no menu, and a
+    // mode the user cannot see change must not change.
+    if ((watched == m_imageConnect || watched == m_imageConnectDis) && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ImageConnectClick();
         return true;
     }
@@ -902,6 +937,24 @@ void TFormMainPDF::showEvent(QShowEvent* event)
 
 void TFormMainPDF::closeEvent(QCloseEvent* event)
 {
+    if (m_runActive) {
+        // The run below still uses the settings and the Ghostscript list:
+        // it ends first, the way the cancel button ends it, and the window
+        // closes once it has returned.
+        event->ignore();
+        if (m_closeAfterRun)
+            return;
+        if (m_runClock.elapsed() >= LongRunMilliseconds
+            && MessageDlg(QString(),
+                          LangString("Main", "CloseWhileRunning",
+                                     "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?"),
+                          mtConfirmation, MsgButtons({mbYes, mbNo}))
+                   != mrYes)
+            return;
+        m_closeAfterRun = true;
+        ButtonCancelClick();
+        return;
+    }
     try {
         FormDestroy();
     } catch (const std::exception& e) {
