@@ -1,11 +1,10 @@
 #include "ghostscript/OutputCheck.h"
 
 #include "core/ProgramState.h"
+#include "platform/PdfDocument.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 
 namespace {
 
@@ -54,38 +53,17 @@ bool TiffValues(const TiffReader& r, quint64 entry, QList<quint32>& out)
 
 QString PdfProblem(const QString& path, const QByteArray& password)
 {
-    // qpdf reads the whole file as a reader would; a cut-off file has no
+    // libqpdf reads every object as a reader would; a cut-off file has no
     // cross-reference table or trailer to be found.
-    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (qpdf.isEmpty())
-        return QStringLiteral("qpdf is not installed");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    // The password goes through a pipe, never onto a command line.
-    p.start(qpdf, {QStringLiteral("--check"), QStringLiteral("--password-file=-"), path});
-    if (!p.waitForStarted(30000))
-        return QStringLiteral("qpdf did not start");
-    p.write(password + '\n');
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("qpdf did not finish");
-    }
-    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+    const platform::PdfFacts facts = platform::InspectPdf(path, password);
+    if (facts.opens)
         return QString();
-    QString reason;
-    for (const QString& line : QString::fromLocal8Bit(p.readAll()).split('\n')) {
-        if (line.contains(QLatin1String("WARNING")) || line.startsWith(QLatin1String("qpdf:"))) {
-            reason = line.trimmed();
-            break;
-        }
-    }
     // The reason alone: the file is named by the caller, with the name the
     // user knows.
-    reason.remove(QStringLiteral("WARNING: "));
-    reason.remove(QStringLiteral("qpdf: "));
-    reason.remove(path + QStringLiteral(": "));
+    QString reason = facts.problem;
+    reason.remove(path);
+    while (reason.startsWith(':') || reason.startsWith(' '))
+        reason.remove(0, 1);
     return reason.isEmpty() ? QStringLiteral("the PDF does not open") : reason;
 }
 
