@@ -521,6 +521,36 @@ private slots:
                                              QStringLiteral("paramfile: ") + ParamFile(), QStringLiteral("Ghost OK")}));
     }
 
+    // Ghostscript ends with 0 after an I/O error (a full disk) and leaves a
+    // PDF cut off in the middle: it is never delivered, the older output
+    // stays, and the message names the output file.
+    void damagedOutputIsNotDelivered_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("nothing written") << 0;
+        QTest::newRow("cut in the middle") << 2000;
+        QTest::newRow("trailer missing") << -30;
+    }
+    void damagedOutputIsNotDelivered()
+    {
+        QFETCH(int, length);
+        m_state.ChosenGhostscript = m_fakeGs.get();
+        const QString made = QFileInfo(m_fakeGs->ExePath()).path() + QStringLiteral("/made.pdf");
+        const QByteArray whole = ReadFile(made);
+        QVERIFY(WriteFile(made, whole.left(length < 0 ? whole.size() + length : length)));
+        QDir().mkpath(Path(QStringLiteral("damaged")));
+        const QString older = Path(QStringLiteral("damaged/report.pdf"));
+        QVERIFY(WriteFile(older, "an older conversion"));
+        const QString error = RunJob(false, kIn, Path(QStringLiteral("damaged/report.doc")));
+        QVERIFY(WriteFile(made, whole));
+        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript hat die Ausgabedatei ") + older + QStringLiteral(" nicht vollständig geschrieben (")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String(".kalvinora-")), qPrintable(error));
+        QCOMPARE(ReadFile(older), QByteArray("an older conversion"));
+        QCOMPARE(QDir(Path(QStringLiteral("damaged"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"report.pdf"});
+    }
+
     void staleParameterFileIsReplacedPrivately()
     {
         QVERIFY(WriteFile(ParamFile(), "stale\r\n"));
