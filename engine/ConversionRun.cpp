@@ -32,7 +32,7 @@ struct Entry {
     QString path;
     int position = -1;
     bool workFile = false;  // made by this run, not selected by the user
-    QString source;         // for a work file: the document or picture it holds
+    QString source = QString();  // for a work file: the document or picture it holds
 };
 
 enum class Kind { Document, Picture, PostScript, Other };
