@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/RunSummaryDialog.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "engine/RunWindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -50,6 +52,8 @@ public:
     void SetProgressPosition(int position) override;
     void StepProgress() override;
     void ProcessPendingEvents() override;
+    bool SumsUpRuns() const override { return true; }
+    void ShowRunSummary(const ConversionReport& report) override;
 
     // Output format, encryption, protection, combine.
     void AusgabeformatClick(QAction* entry);
@@ -82,9 +86,19 @@ public:
     void ButtonStartClick();
     void ButtonCancelClick();
 
+    // Files given at start or dropped onto the window: their folder opens
+    // with them selected; a note in the status bar says how many of them
+    // could not be selected there.
+    void OpenGivenFiles(const QStringList& files);
+
     // The folder picker; tests replace it. Returns the chosen folder or
     // empty text when the user cancelled.
     std::function<QString(const QString& start, const QString& title)> ChooseFolder;
+    // Opens a file or folder on the desktop (the run summary's buttons);
+    // tests replace it.
+    std::function<void(const QString& target)> OpenOnDesktopHook;
+    // The summary of the last run while it is shown.
+    RunSummaryDialog* Summary() const { return m_summary; }
 
     QMenu* PopupMenuAusgabeformat() const { return m_popupAusgabeformat; }
     QMenu* PopupMenuOutputDirs() const { return m_popupOutputDirs; }
@@ -96,11 +110,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateWidgets();
     void CreateMenus();
     void TranslateTexts();
+    void AddKeyboardAccess();
     void LoadFormSettings();
     void SaveFormSettings();
     void ShowPrinter(bool chooseHint);
@@ -111,6 +129,7 @@ private:
     ProgramState m_state;
     bool m_destroyed = false;
     bool m_shownOnce = false;
+    QPointer<RunSummaryDialog> m_summary;
 
     // Menus.
     QMenu* m_menuDatei = nullptr;

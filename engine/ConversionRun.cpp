@@ -157,6 +157,8 @@ private:
     // page of it and the run would count that as converted.
     bool HasContent(const QString& file, const QString& sourceName);
     void ItemFailed(const QString& file, const QString& reason);
+    // A section ended early: said at once, or in the window's summary.
+    void SectionError(const QString& text);
 
     ProgramState& s;
     RunWindow& w;
@@ -172,6 +174,14 @@ private:
     // far, and of the work files queued for the combined job.
     QSet<QString> inputs, outputs, queued;
 };
+
+void Run::SectionError(const QString& text)
+{
+    if (w.SumsUpRuns())
+        report.SectionErrors << text;
+    else
+        ShowError(text);
+}
 
 void Run::ItemFailed(const QString& file, const QString& reason)
 {
@@ -198,6 +208,8 @@ bool Run::Job(bool tagHeader, const QString& sourceName)
     try {
         PsToPdf(s, tagHeader, psInput, outputPath, runOwnerPassword);
         outputs.insert(output);
+        // The file itself, not the blank-free alias it was written through.
+        report.Outputs << FileIdentity(firstFile);
         return true;
     } catch (const ItemFailure& f) {
         // Ghostscript opens its output before it reads the input: a job that
@@ -247,6 +259,12 @@ void Run::Classify()
     }
     const int refused = int(selected.size() - docList.size() - grafikList.size() - psList.size());
     report.Refused = refused;
+    for (const QString& path : selected) {
+        if (::Classify(path) == Kind::Other)
+            report.RefusedFiles << path;
+    }
+    if (w.SumsUpRuns())
+        return;
     const QString end = LangString(
         "Main", "GraphicErrorEnd",
         "Entweder haben Sie PDF-Dateien oder Grafikdateien (TIFF/PCX) gewählt, diese Dateien können aber nicht direkt in ein anderes Format konvertiert werden! Um Grafiken zu konvertieren, fügen Sie diese bitte in ein Worddokument ein und konvertieren Sie dieses dann.");
@@ -303,8 +321,10 @@ void Run::AskOwnerPassword()
         }
         w.ProcessPendingEvents();
     }
-    if (!s.ProtP.isEmpty() || !runOwnerPassword.isEmpty())
+    if (!s.ProtP.isEmpty() || !runOwnerPassword.isEmpty()) {
         CheckGsVer(s, s.Bit == 1 ? 815 : 814);
+        report.Encrypted = true;
+    }
 }
 
 bool Run::CommonTail(const Entry& source, bool document)
@@ -365,7 +385,7 @@ void Run::WordSection()
         word.FinishWord();
     } catch (const std::exception& e) {
         report.SectionFailed = true;
-        ShowError(ExceptionText(e));
+        SectionError(ExceptionText(e));
     }
     word.ReleaseWord();
 }
@@ -431,7 +451,7 @@ void Run::PictureSection()
         w.StepProgress();
     } catch (const std::exception& e) {
         report.SectionFailed = true;
-        ShowError(ExceptionText(e));
+        SectionError(ExceptionText(e));
     }
 }
 
@@ -513,7 +533,7 @@ void Run::PostScriptSection()
         if (combinedQueued >= 0)
             report.SuccessCount -= combinedQueued;
         report.SectionFailed = true;
-        ShowError(ExceptionText(e));
+        SectionError(ExceptionText(e));
     }
 }
 
@@ -540,6 +560,11 @@ void Run::Close()
     w.SetProgressPosition(0);
     w.SetBusyCursor(false);
     s.RefreshFileList();
+    report.Cancelled = s.CancelRequested;
+    if (w.SumsUpRuns()) {
+        w.ShowRunSummary(report);
+        return;
+    }
     if (!report.Failures.isEmpty())
         ShowError(report.Failures.join('\n'));
     if (report.SuccessCount > 0)
