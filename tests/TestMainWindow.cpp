@@ -6,6 +6,7 @@
 #include "app/FolderListModel.h"
 #include "app/ImageButton.h"
 #include "app/TFormMainPDF.h"
+#include "core/MessageDlg.h"
 #include "core/Settings.h"
 #include "core/TMyIniFile.h"
 #include "platform/PrinterSystem.h"
@@ -243,6 +244,40 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F10);
         QTRY_VERIFY(w.menuBar()->activeAction() != nullptr);
         QCOMPARE(w.menuBar()->activeAction(), w.menuBar()->actions().first());
+    }
+
+    // Delete in the file list deletes the selected files, after the
+    // question; No leaves them.
+    void deleteKeyAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("yes") << int(mrYes) << true;
+        QTest::newRow("no") << int(mrNo) << false;
+    }
+    void deleteKeyAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, gone);
+        QTemporaryDir dir;
+        WriteSettings(dir.filePath(QStringLiteral("old.ps")), "%!PS\n");
+        WriteSettings(dir.filePath(QStringLiteral("keep.ps")), "%!PS\n");
+        TFormMainPDF w;
+        QStringList asked;
+        w.Browser()->SetMessageDialog([&](const QString&, const QString& message, TMsgDlgType, TMsgDlgButtons, int) {
+            asked << message;
+            return answer;
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.OpenGivenFiles({dir.filePath(QStringLiteral("old.ps"))});
+        w.Browser()->ListView()->setFocus();
+        QTest::keyClick(w.Browser()->ListView(), Qt::Key_Delete);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("old.ps"))), !gone);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("keep.ps"))));
     }
 
     // A window stored maximized opens maximized; its normal size stays

@@ -102,8 +102,15 @@ private slots:
 
     // The window answers clicks while Ghostscript works: cancel stops the
     // run after the file being converted.
+    void cancelDuringARun_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("Escape key") << true;
+    }
     void cancelDuringARun()
     {
+        QFETCH(bool, byEscape);
         QTemporaryDir work;
         for (const char* name : {"a.ps", "b.ps", "c.ps"})
             QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath(name)));
@@ -121,9 +128,14 @@ private slots:
         auto* cancel = window.findChild<ImageButton*>(QStringLiteral("ButtonCancel"));
         QVERIFY(!cancel->isEnabled());
         bool cancelWasEnabled = false;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTimer::singleShot(0, cancel, [&] {
             cancelWasEnabled = cancel->isEnabled();
-            QTest::mouseClick(cancel, Qt::LeftButton);
+            if (byEscape)
+                QTest::keyClick(window.Browser()->ListView(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(cancel, Qt::LeftButton);
         });
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(cancelWasEnabled);
