@@ -346,8 +346,20 @@ void FileBrowser::ButtonDelFileClick()
         mtConfirmation, MsgButtons({mbYes, mbNo}), 0);
     if (answer != mrYes)
         return;
-    // The list follows through the folder's change notification.
-    ShellDeleteFiles(this, SelectedFiles(), dfSilent | dfAllowUndo | dfFilesOnly);
+    // Every selected item goes, folders included, as the list shows it: a
+    // link is moved, not what it points to. Whatever cannot go to the trash
+    // is named, so that a refused delete never looks like a done one. The
+    // list follows through the folder's change notification.
+    QStringList kept;
+    for (const QString& item : SelectedFiles()) {
+        if (!ShellDeleteFiles(this, {item}, dfSilent | dfAllowUndo))
+            kept << QDir::toNativeSeparators(item);
+    }
+    if (!kept.isEmpty())
+        m_messageDialog(QString(),
+                        ReplaceFirst(LangString("Main", "DelFailed", "Diese Einträge konnten nicht in den Papierkorb verschoben werden:%s"),
+                                     QStringLiteral("%s"), QStringLiteral("\n\n") + kept.join('\n')),
+                        mtError, MsgButtons({mbOK}), 0);
 }
 
 void FileBrowser::ButtonShowPDFClick()

@@ -1,5 +1,6 @@
 #include "app/TFormMainPDF.h"
 
+#include "app/Application.h"
 #include "app/Artwork.h"
 #include "app/FileBrowser.h"
 #include "app/ImageButton.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSet>
@@ -46,6 +48,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -101,7 +105,17 @@ TFormMainPDF::TFormMainPDF(QWidget* parent) : QMainWindow(parent)
     resize(437, 456);
     CreateWidgets();
     CreateMenus();
+    // A failure ends the creation where it happened; what was set up so far
+    // stays, and the window still opens.
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        ReportUncaughtFailure(&e);
+    }
+}
 
+void TFormMainPDF::FormCreate()
+{
     // 1.
     AdjustFormCaption(this);
 
@@ -929,8 +943,26 @@ void TFormMainPDF::ButtonStartClick()
 {
     // The run keeps the window alive; a second click cannot start another
     // run because the start button is off while one goes on.
-    if (!m_buttonStart->isEnabled())
+    if (!m_buttonStart->isEnabled() || m_runActive)
         return;
+    m_runActive = true;
+    m_runClock.start();
+    // Whichever way the run ends, the window is usable again afterwards, and
+    // a close that waited for the run happens now.
+    struct RunEnd {
+        TFormMainPDF* window;
+        ~RunEnd()
+        {
+            window->m_runActive = false;
+            if (std::uncaught_exceptions() > 0) {
+                window->SetRunning(false);
+                window->SetProgressPosition(0);
+                window->SetBusyCursor(false);
+            }
+            if (window->m_closeAfterRun)
+                QTimer::singleShot(0, window, &QWidget::close);
+        }
+    } runEnd{this};
     ::ButtonStartClick(m_state, *this);
 }
 
@@ -1066,7 +1098,10 @@ bool TFormMainPDF::eventFilter(QObject* watched, QEvent* event)
         default: break;
         }
     }
-    if ((watched == m_imageConnect || watched == m_imageConnectDis) && event->type() == QEvent::MouseButtonRelease) {
+    // Only a left click switches. A right click there opens no menu, and a
+    // mode the user cannot see change must not change.
+    if ((watched == m_imageConnect || watched == m_imageConnectDis) && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ImageConnectClick();
         return true;
     }
@@ -1085,6 +1120,24 @@ void TFormMainPDF::showEvent(QShowEvent* event)
 
 void TFormMainPDF::closeEvent(QCloseEvent* event)
 {
+    if (m_runActive) {
+        // The run below still uses the settings and the Ghostscript list:
+        // it ends first, the way the cancel button ends it, and the window
+        // closes once it has returned.
+        event->ignore();
+        if (m_closeAfterRun)
+            return;
+        if (m_runClock.elapsed() >= LongRunMilliseconds
+            && MessageDlg(QString(),
+                          LangString("Main", "CloseWhileRunning",
+                                     "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?"),
+                          mtConfirmation, MsgButtons({mbYes, mbNo}))
+                   != mrYes)
+            return;
+        m_closeAfterRun = true;
+        ButtonCancelClick();
+        return;
+    }
     try {
         FormDestroy();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "engine/RunWindow.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -91,6 +92,10 @@ public:
     // could not be selected there.
     void OpenGivenFiles(const QStringList& files);
 
+    // Closing the window while a run goes on asks first when the run has
+    // been going for at least this long; a shorter run is simply cancelled.
+    int LongRunMilliseconds = 2000;
+
     // The folder picker; tests replace it. Returns the chosen folder or
     // empty text when the user cancelled.
     std::function<QString(const QString& start, const QString& title)> ChooseFolder;
@@ -115,6 +120,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The creation steps after the widgets exist, in their order.
+    void FormCreate();
     void CreateWidgets();
     void CreateMenus();
     void TranslateTexts();
@@ -128,6 +135,11 @@ private:
 
     ProgramState m_state;
     bool m_destroyed = false;
+    // A conversion run is on the stack below the event loop: it uses the
+    // program state and the Ghostscript list until it returns.
+    bool m_runActive = false;
+    bool m_closeAfterRun = false;
+    QElapsedTimer m_runClock;
     bool m_shownOnce = false;
     QPointer<RunSummaryDialog> m_summary;
 

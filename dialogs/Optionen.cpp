@@ -1058,9 +1058,11 @@ void TFormOption::ButtonOKClick()
     s.JPEGQual = uint8_t(TrackBarJPEGQual->value());
     s.DPIx = uint16_t(SpinDPIx->value());
     s.DPIy = uint16_t(SpinDPIy->value());
-    s.UsePSDir = CheckBoxPSDir->isChecked();
-    s.PSDir = EditPSDir->text();
-    if (!s.PSDir.endsWith(QLatin1Char('/')))
+    // An empty folder is no folder: a "/" made of it would send every work
+    // file to the root, so the box goes off instead.
+    s.PSDir = EditPSDir->text().trimmed().isEmpty() ? QString() : EditPSDir->text();
+    s.UsePSDir = CheckBoxPSDir->isChecked() && !s.PSDir.isEmpty();
+    if (!s.PSDir.isEmpty() && !s.PSDir.endsWith(QLatin1Char('/')))
         s.PSDir += QLatin1Char('/');
 
     // 6. Title.

@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
@@ -9,14 +10,59 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace platform {
+
+namespace {
+
+// Whether a trashed item landed in a trash folder: "files" inside the home
+// trash ("Trash"), or inside a volume's ".Trash-<uid>" or ".Trash/<uid>".
+bool IsInTrash(const QString& pathInTrash)
+{
+    const QFileInfo item(pathInTrash);
+    if (!item.isAbsolute())
+        return false;
+    QDir trash = item.dir();
+    if (trash.dirName() != QLatin1String("files") || !trash.cdUp())
+        return false;
+    const QString uid = QString::number(::getuid());
+    const QString name = trash.dirName();
+    if (name == QLatin1String("Trash") || name == QStringLiteral(".Trash-") + uid)
+        return true;
+    return name == uid && trash.cdUp() && trash.dirName() == QLatin1String(".Trash");
+}
+
+}  // namespace
 
 bool MoveFilesToTrash(const QStringList& files)
 {
     bool all = true;
     for (const QString& f : files) {
-        if (!QFile::moveToTrash(f))
+        QString inTrash;
+        const QString strayFiles = QDir::current().absoluteFilePath(QStringLiteral("files"));
+        const QString strayInfo = QDir::current().absoluteFilePath(QStringLiteral("info"));
+        const bool hadFiles = QFileInfo::exists(strayFiles), hadInfo = QFileInfo::exists(strayInfo);
+        if (!QFile::moveToTrash(f, &inTrash)) {
             all = false;
+            continue;
+        }
+        // When no trash folder can be set up, Qt (6.4) moves the item into
+        // "files" of the current folder and still reports success: put it
+        // back where the user left it, with its trash record.
+        if (!IsInTrash(inTrash)) {
+            const QFileInfo moved(inTrash);
+            QDir().rename(moved.absoluteFilePath(), f);
+            QFile::remove(moved.absolutePath() + QStringLiteral("/../info/") + moved.fileName()
+                          + QStringLiteral(".trashinfo"));
+            // The folders it made for that go too; rmdir leaves anything
+            // that holds something.
+            if (!hadFiles)
+                QDir().rmdir(strayFiles);
+            if (!hadInfo)
+                QDir().rmdir(strayInfo);
+            all = false;
+        }
     }
     return all;
 }

@@ -127,10 +127,15 @@ struct Question {
     QString message;
     TMsgDlgType type = mtCustom;
     TMsgDlgButtons buttons = 0;
+    QStringList later;  // what was shown after the first question
 
     FileBrowser::MessageDialog Dialog()
     {
         return [this](const QString& t, const QString& m, TMsgDlgType ty, TMsgDlgButtons b, int) {
+            if (asked > 0) {
+                later << m;
+                return int(mrOk);
+            }
             ++asked;
             title = t;
             message = m;
@@ -433,8 +438,10 @@ private slots:
 
     void deleteAnsweredYesMovesFilesToTheTrash()
     {
-        auto dir = MakeFolder({"a.pdf", "b.ps", "keep.pdf"}, {"sub"});
+        auto dir = MakeFolder({"a.pdf", "b.ps", "keep.pdf", "other/inside.pdf"}, {"sub", "other"});
         Touch(dir->filePath("a.pdf"), 123, 'a');
+        Touch(dir->filePath("sub/inner.doc"), 7);
+        QVERIFY(QFile::link(dir->filePath("other"), dir->filePath("link")));
         ProgramState state;
         auto browser = MakeBrowser(state);
         Question question;
@@ -444,22 +451,56 @@ private slots:
         QVERIFY(ClickRow(*browser, "a.pdf"));
         QVERIFY(ClickRow(*browser, "b.ps", Qt::ControlModifier));
         QVERIFY(ClickRow(*browser, "sub", Qt::ControlModifier));
+        QVERIFY(ClickRow(*browser, "link", Qt::ControlModifier));
 
         browser->ButtonDelFileClick();
         QCOMPARE(question.asked, 1);
-        QVERIFY(!QFileInfo::exists(dir->filePath("a.pdf")));
-        QVERIFY(!QFileInfo::exists(dir->filePath("b.ps")));
-        // Only files go; the folder and what was not selected stay.
-        QVERIFY(QFileInfo(dir->filePath("sub")).isDir());
+        QCOMPARE(question.later, QStringList());
+        // Files and folders go as the list shows them: the folder with what
+        // it holds, the link itself and not the folder it leads to.
+        for (const char* gone : {"a.pdf", "b.ps", "sub", "link"})
+            QVERIFY2(!QFileInfo::exists(dir->filePath(gone)) && !QFileInfo(dir->filePath(gone)).isSymLink(), gone);
         QVERIFY(QFileInfo::exists(dir->filePath("keep.pdf")));
+        QVERIFY(QFileInfo::exists(dir->filePath("other/inside.pdf")));
         const QString trash = TestEnvironment::Home() + QStringLiteral("/share/Trash/files/");
         QCOMPARE(QFileInfo(trash + "a.pdf").size(), 123);
         QVERIFY(QFileInfo::exists(trash + "b.ps"));
+        QCOMPARE(QFileInfo(trash + "sub/inner.doc").size(), 7);
+        QVERIFY(QFileInfo(trash + "link").isSymLink());
 
         // The list follows the folder by itself.
-        QTRY_COMPARE(ListedNames(*browser), QStringList({"sub", "keep.pdf"}));
-        QCOMPARE(state.SelectedFiles(), Paths(dir->path(), {"sub"}));
-        QCOMPARE(state.SelectionOrder, Paths(dir->path(), {"sub"}));
+        QTRY_COMPARE(ListedNames(*browser), QStringList({"other", "keep.pdf"}));
+        QCOMPARE(state.SelectedFiles(), QStringList());
+        QCOMPARE(state.SelectionOrder, QStringList());
+    }
+
+    // What cannot go to the trash stays, and the user is told which items
+    // those are; a delete never ends in silence.
+    void deleteThatCannotReachTheTrashSaysSo()
+    {
+        auto dir = MakeFolder({"a.pdf"}, {"sub"});
+        const QString trash = TestEnvironment::Home() + QStringLiteral("/share/Trash");
+        QDir(trash).removeRecursively();
+        Touch(trash);  // a file where the trash folder belongs
+        ProgramState state;
+        auto browser = MakeBrowser(state);
+        Question question;
+        question.answer = mrYes;
+        browser->SetMessageDialog(question.Dialog());
+        QVERIFY(browser->BrowseTo(dir->path()));
+        QVERIFY(ClickRow(*browser, "a.pdf"));
+        QVERIFY(ClickRow(*browser, "sub", Qt::ControlModifier));
+
+        browser->ButtonDelFileClick();
+        QFile::remove(trash);
+        QVERIFY(QFileInfo::exists(dir->filePath("a.pdf")));
+        QVERIFY(QFileInfo(dir->filePath("sub")).isDir());
+        // Nothing was parked in the program's current folder instead.
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath("files")));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath("info")));
+        QCOMPARE(question.later.size(), 1);
+        QCOMPARE(question.later.first(), QStringLiteral("Diese Einträge konnten nicht in den Papierkorb verschoben werden:\n\n")
+                                             + dir->filePath("sub") + "\n" + dir->filePath("a.pdf"));
     }
 
     void showOpensTheSelectedFile()

@@ -420,6 +420,31 @@ private slots:
         QVERIFY(!w.State().CombineOutput);
     }
 
+    // The right button on either combine image neither switches the mode
+    // nor opens a menu: that place of the status bar has no popup.
+    void rightClickOnTheCombineImageChangesNothing()
+    {
+        TFormMainPDF w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* on = w.findChild<QLabel*>(QStringLiteral("ImageConnect"));
+        auto* off = w.findChild<QLabel*>(QStringLiteral("ImageConnectDis"));
+        for (const bool combined : {false, true}) {
+            QCOMPARE(w.State().CombineOutput, combined);
+            QLabel* shown = combined ? on : off;
+            QVERIFY(shown->isVisible());
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+                QTest::mouseClick(shown, button);
+                QCOMPARE(w.State().CombineOutput, combined);
+                QCOMPARE(Action(&w, "menuConnect")->isChecked(), combined);
+                QVERIFY(shown->isVisible());
+                QVERIFY(!QApplication::activePopupWidget());
+            }
+            QTest::mouseClick(shown, Qt::LeftButton);
+        }
+        QVERIFY(!w.State().CombineOutput);
+    }
+
     void outputDirectoryHistory()
     {
         TFormMainPDF w;

@@ -308,7 +308,7 @@ private slots:
         const QString temp = QDir::tempPath();
         QTest::newRow("folder with delimiter") << temp + "/" << temp + "/" << QString();
         QTest::newRow("folder gains the delimiter") << temp << temp + "/" << QString();
-        QTest::newRow("empty folder becomes the delimiter") << QString() << QStringLiteral("/") << QString();
+        QTest::newRow("empty folder stays empty") << QString() << QString() << QString();
         QTest::newRow("named paper") << temp + "/" << temp + "/" << QStringLiteral("a4");
         QTest::newRow("last named paper") << temp + "/" << temp + "/" << QStringLiteral("halfletter");
     }
@@ -840,6 +840,38 @@ private slots:
         ClickOK(form);
         QVERIFY(state.UsePSDir);
         QCOMPARE(state.PSDir, QDir::tempPath() + "/");
+    }
+
+    // A ticked box with no folder would send every work file to "/"; the
+    // box goes off instead and nothing is stored as the folder.
+    void emptyFolderUnticksTheBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing typed") << QString();
+        QTest::newRow("blanks only") << QStringLiteral("   ");
+    }
+
+    void emptyFolderUnticksTheBox()
+    {
+        QFETCH(QString, typed);
+        ProgramState state;
+        state.PSDir = QDir::tempPath() + "/";
+        state.UsePSDir = true;
+        TFormOption form(state);
+        form.show();
+        QVERIFY(form.CheckBoxPSDir->isChecked());
+        form.EditPSDir->clear();
+        QTest::keyClicks(form.EditPSDir, typed);
+        ClickOK(form);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!state.UsePSDir);
+        QCOMPARE(state.PSDir, QString());
+
+        // Opened again, the dialog shows the box off.
+        TFormOption again(state);
+        again.show();
+        QVERIFY(!again.CheckBoxPSDir->isChecked());
+        QVERIFY(!again.EditPSDir->isVisible());
     }
 
     void titleEditsChooseTheirMode()

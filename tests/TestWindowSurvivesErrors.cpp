@@ -1,0 +1,343 @@
+#include "support/RecordingDialogHost.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include "app/Application.h"
+#include "app/FileBrowser.h"
+#include "app/ImageButton.h"
+#include "app/TFormMainPDF.h"
+#include "core/Protocol.h"
+#include "core/Settings.h"
+#include "core/TMyIniFile.h"
+#include "core/UniCodeException.h"
+#include "dialogs/Optionen.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+// The window program keeps running whatever a handler raises: the failure is
+// shown and logged by the event loop. Closing the window while a conversion
+// runs ends the run first and only then saves and closes.
+
+namespace {
+
+// A folder where protokoll.txt belongs: the log exists but cannot be read,
+// so every handler that writes a log line raises.
+class UnreadableLog {
+public:
+    UnreadableLog()
+    {
+        QFile::remove(ProtocolFileName());
+        QVERIFY(QDir().mkpath(ProtocolFileName() + QStringLiteral("/blocked")));
+    }
+    ~UnreadableLog() { Lift(); }
+    void Lift() { QDir(ProtocolFileName()).removeRecursively(); }
+};
+
+void SelectFiles(QTreeView* list, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QModelIndexList hits =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        QVERIFY2(!hits.isEmpty(), qPrintable(name));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(hits.first()).center());
+    }
+}
+
+// The processes this test program has started and not yet reaped.
+QStringList ChildProcesses()
+{
+    QStringList children;
+    const QString self = QString::number(getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray stat = TestFiles::ReadFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        // pid (name) state ppid ...: the name may hold blanks, so count from its end.
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && QString::fromLatin1(fields.at(1)) == self)
+            children << QString::fromLatin1(stat.left(close + 1));
+    }
+    return children;
+}
+
+// Clicks an entry of a menu of the window's menu bar, the way the mouse does.
+void ClickMenuEntry(TFormMainPDF& window, const char* menuName, const char* entryName)
+{
+    auto* menu = window.findChild<QMenu*>(QString::fromLatin1(menuName));
+    QAction* entry = window.findChild<QAction*>(QString::fromLatin1(entryName));
+    QVERIFY(menu && entry);
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+}
+
+// Closes the next modal dialog that opens (the options dialog) with Cancel.
+void RejectNextDialog(bool& seen)
+{
+    QTimer::singleShot(20, [&seen] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            dialog->reject();
+        } else {
+            RejectNextDialog(seen);
+        }
+    });
+}
+
+QStringList MessagesOf(const RecordingDialogHost& dialogs)
+{
+    QStringList texts;
+    for (const auto& m : dialogs.messages)
+        texts << m.message;
+    return texts;
+}
+
+}  // namespace
+
+class TestWindowSurvivesErrors : public QObject {
+    Q_OBJECT
+
+    QString settingsFile() const { return GetDataFolder() + QStringLiteral("settings.ini"); }
+
+private slots:
+    void init()
+    {
+        QFile::remove(settingsFile());
+        QDir(ProtocolFileName()).removeRecursively();
+        QFile::remove(ProtocolFileName());
+        SettingsFileName() = settingsFile();
+        SetProtocolEnabled(true);
+    }
+
+    // Whatever a handler raises, and however the event loop reached it, the
+    // user is told, the log has the line, and the loop goes on.
+    void failureInAHandlerIsShownAndLogged_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("program's own failure on a click") << "click" << QStringLiteral("Die Datei „ä.ps“ fehlt.");
+        QTest::newRow("library failure in a timer") << "timer" << QStringLiteral("bad_alloc im Zeitgeber");
+        QTest::newRow("something that is no exception class") << "queued" << QStringLiteral("Es ist ein unbekannter Fehler aufgetreten.");
+    }
+
+    void failureInAHandlerIsShownAndLogged()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        RecordingDialogHost dialogs;
+        ScopedDialogHost host(&dialogs);
+        QPushButton button(QStringLiteral("Los"));
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, &button, [&] {
+            if (++clicks == 1 && how == QLatin1String("click"))
+                throw UniCodeException(expected);
+        });
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+        if (how == QLatin1String("click")) {
+            QTest::mouseClick(&button, Qt::LeftButton);
+        } else if (how == QLatin1String("timer")) {
+            QTimer::singleShot(0, &button, [expected] { throw std::runtime_error(expected.toStdString()); });
+        } else {
+            QMetaObject::invokeMethod(&button, [] { throw 42; }, Qt::QueuedConnection);
+        }
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().type, mtError);
+        QCOMPARE(dialogs.messages.first().message, expected);
+        QCOMPARE(TestFiles::LogMessages().last(), QStringLiteral("Fehler: ") + expected);
+
+        // The program goes on: the same button works, the loop still runs.
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, how == QLatin1String("click") ? 2 : 1);
+        QVERIFY(!button.isDown());
+        bool later = false;
+        QTimer::singleShot(0, &button, [&later] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(dialogs.messages.size(), 1);
+    }
+
+    // With a log that cannot be read, every handler that logs raises: the
+    // printer panel's menu, a start, the settings. Each is reported, the
+    // window stays usable, and the settings are still saved at the end.
+    void unreadableLogLeavesTheWindowWorking_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("right-click on the printer panel") << "printer";
+        QTest::newRow("start") << "start";
+        QTest::newRow("settings") << "settings";
+    }
+
+    void unreadableLogLeavesTheWindowWorking()
+    {
+        QFETCH(QString, action);
+        QTemporaryDir work;
+        QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath("a.ps")));
+        RecordingDialogHost dialogs;
+        ScopedDialogHost host(&dialogs);
+        auto window = std::make_unique<TFormMainPDF>();
+        window->findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
+        window->State().JPEGQual = 33;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->Browser()->BrowseTo(work.path()));
+        QTRY_COMPARE(window->Browser()->ListView()->model()->rowCount(), 1);
+        SelectFiles(window->Browser()->ListView(), {"a.ps"});
+        auto* start = window->findChild<ImageButton*>(QStringLiteral("ButtonStart"));
+        auto* cancel = window->findChild<ImageButton*>(QStringLiteral("ButtonCancel"));
+        auto* printer = window->findChild<QLabel*>(QStringLiteral("PrinterPanel"));
+
+        bool optionsShown = false;
+        const auto act = [&] {
+            if (action == QLatin1String("printer")) {
+                // The context menu request a right-click makes.
+                QContextMenuEvent request(QContextMenuEvent::Mouse, printer->rect().center(),
+                                          printer->mapToGlobal(printer->rect().center()));
+                QApplication::sendEvent(printer, &request);
+            } else if (action == QLatin1String("start")) {
+                QTest::mouseClick(start, Qt::LeftButton);
+            } else {
+                RejectNextDialog(optionsShown);
+                ClickMenuEntry(*window, "menuDatei", "menuEinstellungen");
+            }
+        };
+
+        UnreadableLog log;
+        act();
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().type, mtError);
+        QVERIFY2(dialogs.messages.first().message.contains(ProtocolFileName()), qPrintable(dialogs.messages.first().message));
+        QVERIFY(window->isVisible());
+        // A run that could not start gives the window back as it was.
+        QVERIFY(start->isEnabled());
+        QVERIFY(!cancel->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!optionsShown);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+
+        // Once the log can be read again, the same action does its work.
+        log.Lift();
+        dialogs.messages.clear();
+        act();
+        if (action == QLatin1String("printer")) {
+            QVERIFY(!window->PopupMenuPrinter()->actions().isEmpty());
+            QTRY_VERIFY(window->PopupMenuPrinter()->isVisible());
+            window->PopupMenuPrinter()->close();
+            QVERIFY(dialogs.messages.isEmpty());
+        } else if (action == QLatin1String("start")) {
+            QCOMPARE(MessagesOf(dialogs), QStringList({"Es wurde(n) 1 Dokument(e) erfolgreich konvertiert."}));
+            QVERIFY(QFile::exists(work.filePath("a.pdf")));
+        } else {
+            QTRY_VERIFY(optionsShown);
+            QVERIFY(dialogs.messages.isEmpty());
+        }
+
+        window->close();
+        window.reset();
+        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JPEGQual", ""), QStringLiteral("33"));
+    }
+
+    // Closing the window during the first of three files ends the run the
+    // way cancel does (asking first when the run has gone on for a while),
+    // then saves and closes; no file after it fails for want of Ghostscript.
+    void closingDuringARunEndsItFirst_data()
+    {
+        QTest::addColumn<bool>("longRun");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("short run: no question") << false << 0;
+        QTest::newRow("long run: the user agrees") << true << int(mrYes);
+        QTest::newRow("long run: the user keeps it") << true << int(mrNo);
+    }
+
+    void closingDuringARunEndsItFirst()
+    {
+        QFETCH(bool, longRun);
+        QFETCH(int, answer);
+        QTemporaryDir work;
+        for (const char* name : {"a.ps", "b.ps", "c.ps"})
+            QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath(name)));
+        RecordingDialogHost dialogs;
+        if (longRun)
+            dialogs.messageAnswers << answer;
+        ScopedDialogHost host(&dialogs);
+        TFormMainPDF window;
+        window.LongRunMilliseconds = longRun ? 0 : 60 * 60 * 1000;
+        window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
+        window.State().JPEGQual = 33;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.Browser()->BrowseTo(work.path()));
+        QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(), 3);
+        SelectFiles(window.Browser()->ListView(), {"a.ps", "b.ps", "c.ps"});
+
+        auto* start = window.findChild<ImageButton*>(QStringLiteral("ButtonStart"));
+        bool closedDuringRun = false;
+        QTimer::singleShot(0, &window, [&] {
+            closedDuringRun = !start->isEnabled();
+            window.close();
+        });
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(closedDuringRun);
+
+        const QStringList messages = MessagesOf(dialogs);
+        for (const QString& message : messages)
+            QVERIFY2(!message.contains(QLatin1String("No such file")), qPrintable(message));
+        const QString question = QStringLiteral(
+            "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?");
+        QCOMPARE(messages.contains(question), longRun);
+        QVERIFY(ChildProcesses().isEmpty());
+
+        if (answer == mrNo) {
+            // The run went on to its end and the window stays.
+            QCOMPARE(messages.last(), QStringLiteral("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert."));
+            for (const char* pdf : {"a.pdf", "b.pdf", "c.pdf"})
+                QVERIFY2(QFile::exists(work.filePath(pdf)), pdf);
+            QTest::qWait(50);
+            QVERIFY(window.isVisible());
+            QVERIFY(!QFile::exists(settingsFile()));
+            window.close();  // no run now: closes at once
+        } else {
+            QVERIFY(!QFile::exists(work.filePath("b.pdf")));
+            QVERIFY(!QFile::exists(work.filePath("c.pdf")));
+        }
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JPEGQual", ""), QStringLiteral("33"));
+        QVERIFY(!TMyIniFile(settingsFile()).ReadString("Allgemein", "GS", "").isEmpty());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::Prepare();
+    int status;
+    {
+        // The program's own application object, so that failures reach the
+        // event loop's handling as they do in the program.
+        KalvinoraApplication app(argc, argv);
+        QTEST_DISABLE_KEYPAD_NAVIGATION
+        TestWindowSurvivesErrors tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        status = QTest::qExec(&tc, argc, argv);
+    }
+    TestEnvironment::Cleanup();
+    return status;
+}
+
+#include "TestWindowSurvivesErrors.moc"
