@@ -3,6 +3,8 @@
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
 #include "core/DialogHost.h"
+#include "core/OwnFiles.h"
+#include "core/PathAliases.h"
 #include "core/Protocol.h"
 #include "core/Tools.h"
 #include "core/UniCodeException.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -29,6 +32,7 @@ struct Entry {
     QString path;
     int position = -1;
     bool workFile = false;  // made by this run, not selected by the user
+    QString source;         // for a work file: the document or picture it holds
 };
 
 enum class Kind { Document, Picture, PostScript, Other };
@@ -87,14 +91,6 @@ void ShowError(const QString& failureText)
                mtError, MsgButtons({mbOK}));
 }
 
-// The real file behind a path that may be a blank-free alias, so that
-// deleting and renaming act on the file and not on the alias.
-QString RealPath(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
 // The file a path leads to, through links and the run's blank-free aliases,
 // whether or not it exists yet: two paths with the same identity name the
 // same file.
@@ -147,12 +143,12 @@ private:
     // After each document and picture; true when the run was cancelled.
     bool CommonTail(const Entry& source, bool document);
     // Runs one Ghostscript job; false (reported) when Ghostscript failed on
-    // it or its output would replace a file the run must keep.
-    bool Job(bool tagHeader, const QString& sourceName);
-    // False (reported) when the work file of a document or picture would
-    // replace one of the files being converted, or a work file that waits
-    // for the combined job.
-    bool WorkFileFree(const Entry& source);
+    // it or its output would replace a file the run must keep. Messages name
+    // sourceName, or the user's files given in sources.
+    bool Job(bool tagHeader, const QString& sourceName, const QString& sources = QString());
+    // Why an output of sourceName may not be written to file: it is one of
+    // the selected files, or this run wrote it already. Empty when it may.
+    QString OutputRefusal(const QString& file) const;
     // False (reported) when the file is empty: Ghostscript would make a blank
     // page of it and the run would count that as converted.
     bool HasContent(const QString& file, const QString& sourceName);
@@ -170,9 +166,9 @@ private:
     QString psInput;
     QString outputPath;
 
-    // Identities of the files being converted, of the outputs written so
-    // far, and of the work files queued for the combined job.
-    QSet<QString> inputs, outputs, queued;
+    // Identities of every file the user selected (converted, refused or
+    // gone: none of them is ever changed) and of the outputs written so far.
+    QSet<QString> selected, outputs;
 };
 
 void Run::SectionError(const QString& text)
@@ -189,39 +185,43 @@ void Run::ItemFailed(const QString& file, const QString& reason)
     report.Failures << file + QStringLiteral(": ") + reason;
 }
 
-bool Run::Job(bool tagHeader, const QString& sourceName)
+QString Run::OutputRefusal(const QString& file) const
+{
+    const QString identity = FileIdentity(file);
+    if (!selected.contains(identity) && !outputs.contains(identity))
+        return QString();
+    return ReplaceFirst(LangString("Main", "OutputInUse", "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
+                        QStringLiteral("%s"), identity);
+}
+
+bool Run::Job(bool tagHeader, const QString& sourceName, const QString& sources)
 {
     // Two sources of the same name, or an output named like a selected
-    // file: the second would silently replace the first.
-    const QString firstFile = GsFirstOutputFile(s, outputPath);
-    const QString output = FileIdentity(firstFile);
-    if (inputs.contains(output) || outputs.contains(output)) {
-        ItemFailed(sourceName,
-                   ReplaceFirst(LangString("Main", "OutputInUse", "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
-                                QStringLiteral("%s"), output));
+    // file: the second would silently replace the first. Page 1 is known
+    // before the job; the job asks again for every page it wrote.
+    const QString refusal = OutputRefusal(GsFirstOutputFile(s, outputPath));
+    if (!refusal.isEmpty()) {
+        ItemFailed(sourceName, refusal);
         return false;
     }
-    const QFileInfo before(firstFile);
-    const bool existed = before.exists();
-    const QDateTime modified = existed ? before.lastModified() : QDateTime();
-    const qint64 size = existed ? before.size() : -1;
+    GsJobFiles files;
+    files.source = sources.isEmpty() ? sourceName : sources;
+    files.refusal = [this](const QString& file) { return OutputRefusal(file); };
+    bool converted = true;
     try {
-        PsToPdf(s, tagHeader, psInput, outputPath, runOwnerPassword);
-        outputs.insert(output);
-        // The file itself, not the blank-free alias it was written through.
-        report.Outputs << FileIdentity(firstFile);
-        return true;
+        PsToPdf(s, tagHeader, psInput, outputPath, runOwnerPassword, &files);
     } catch (const ItemFailure& f) {
-        // Ghostscript opens its output before it reads the input: a job that
-        // failed leaves a blank page that would pass for a conversion.
-        const QFileInfo after(firstFile);
-        if (after.exists() && (!existed || after.lastModified() != modified || after.size() != size)) {
-            QFile::remove(firstFile);
-            WriteProtocol(QStringLiteral("Unvollständige Ausgabe gelöscht: ") + firstFile);
-        }
         ItemFailed(sourceName, f.Message());
-        return false;
+        converted = false;
     }
+    // Pages that did take their place are outputs of this run all the same.
+    for (const QString& file : std::as_const(files.written))
+        outputs.insert(FileIdentity(file));
+    // For the window's summary: the file itself, not the blank-free alias it
+    // was written through.
+    if (converted && !files.written.isEmpty())
+        report.Outputs << FileIdentity(files.written.first());
+    return converted;
 }
 
 bool Run::HasContent(const QString& file, const QString& sourceName)
@@ -234,21 +234,12 @@ bool Run::HasContent(const QString& file, const QString& sourceName)
     return false;
 }
 
-bool Run::WorkFileFree(const Entry& source)
-{
-    const QString work = FileIdentity(WorkFilePath(s, ReplaceExtension(source.path, QStringLiteral(".ps"))));
-    if (!inputs.contains(work) && !queued.contains(work))
-        return true;
-    ItemFailed(source.path,
-               ReplaceFirst(LangString("Main", "WorkFileInUse", "Die Arbeitsdatei %s ist eine der ausgewählten Dateien oder wird in diesem Lauf schon für eine andere Datei verwendet; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
-                            QStringLiteral("%s"), work));
-    return false;
-}
-
 void Run::Classify()
 {
-    const QStringList selected = s.SelectedFiles();
-    for (const QString& path : selected) {
+    const QStringList selectedFiles = s.SelectedFiles();
+    for (const QString& path : selectedFiles)
+        selected.insert(FileIdentity(path));
+    for (const QString& path : selectedFiles) {
         const Entry e{path, IndexIgnoringCase(s.SelectionOrder, path)};
         switch (::Classify(path)) {
         case Kind::Document: docList << e; break;
@@ -257,9 +248,9 @@ void Run::Classify()
         case Kind::Other: break;
         }
     }
-    const int refused = int(selected.size() - docList.size() - grafikList.size() - psList.size());
+    const int refused = int(selectedFiles.size() - docList.size() - grafikList.size() - psList.size());
     report.Refused = refused;
-    for (const QString& path : selected) {
+    for (const QString& path : selectedFiles) {
         if (::Classify(path) == Kind::Other)
             report.RefusedFiles << path;
     }
@@ -293,10 +284,6 @@ void Run::DropVanishedFiles()
     drop(docList, false);
     drop(grafikList, false);
     drop(psList, true);
-    for (const QList<Entry>* list : {&docList, &grafikList, &psList}) {
-        for (const Entry& e : *list)
-            inputs.insert(FileIdentity(e.path));
-    }
     WriteProtocol(QStringLiteral("PS: ") + JoinPaths(psList));
     WriteProtocol(QStringLiteral("Doc: ") + JoinPaths(docList));
     WriteProtocol(QStringLiteral("Grafik: ") + JoinPaths(grafikList));
@@ -340,8 +327,7 @@ bool Run::CommonTail(const Entry& source, bool document)
     if (!converted) {
         // Nothing to queue or convert.
     } else if (s.CombineOutput) {
-        psList << Entry{psInput, source.position, true};
-        queued.insert(FileIdentity(psInput));
+        psList << Entry{psInput, source.position, true, source.path};
     } else {
         WriteProtocol(QStringLiteral("vor Ps To PDF"));
         converted = Job(true, source.path);
@@ -363,11 +349,6 @@ void Run::WordSection()
     try {
         word.StartWord();
         for (const Entry& e : std::as_const(docList)) {
-            if (!WorkFileFree(e)) {
-                if (s.CancelRequested)
-                    break;
-                continue;
-            }
             try {
                 word.ConvertWordDocument(e.path);
                 psInput = word.PSInput();
@@ -410,12 +391,6 @@ void Run::PictureSection()
         }
 
         for (const Entry& e : std::as_const(grafikList)) {
-            if (!WorkFileFree(e)) {
-                w.ProcessPendingEvents();
-                if (s.CancelRequested)
-                    break;
-                continue;
-            }
             WriteProtocol(QStringLiteral("Dokument: ") + e.path);
             TGrafikPrint printer(e.path);
             QString workFile;
@@ -442,7 +417,7 @@ void Run::PictureSection()
             } else {
                 // What was printed of it is of no use to anyone.
                 if (!workFile.isEmpty())
-                    QFile::remove(workFile);
+                    RemoveOwnFile(workFile);
                 w.ProcessPendingEvents();
                 if (s.CancelRequested)
                     break;
@@ -498,7 +473,10 @@ void Run::PostScriptSection()
                 if (IndexIgnoringCase(s.SelectionOrder, e.path) >= 0)
                     ++selectedInputs;
             }
-            if (Job(tag, first)) {
+            QStringList sources;
+            for (const Entry& e : std::as_const(psList))
+                sources << (e.workFile ? e.source : e.path);
+            if (Job(tag, first, sources.join(QStringLiteral(", ")))) {
                 if (s.RenamePS) {
                     for (const Entry& e : std::as_const(psList)) {
                         if (IndexIgnoringCase(s.SelectionOrder, e.path) >= 0)
@@ -543,15 +521,20 @@ void Run::Close()
     docList.clear();
     grafikList.clear();
     psList.clear();
+    // Only what the run made goes: a work file that is no longer the file
+    // the run created (a link or another file put in its place in a shared
+    // work folder) stays, and so does whatever a link leads to.
     for (const QString& path : std::as_const(delList)) {
-        QFile::remove(RealPath(path));
+        RemoveOwnFile(UnaliasPath(path));
         WriteProtocol(QStringLiteral("Löschen: ") + path);
     }
     delList.clear();
     for (const QString& path : std::as_const(bakList)) {
         const QString bak = path + QStringLiteral(".bak");
-        QFile::remove(bak);
-        const bool renamed = QFile::rename(path, bak);
+        // The rename replaces an older backup whole; a selected file of
+        // that name is the user's and stays.
+        const bool renamed = !selected.contains(FileIdentity(bak))
+                             && std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bak).constData()) == 0;
         WriteProtocol(QStringLiteral("Rename to bak: ") + path + QStringLiteral(" - ")
                       + (renamed ? QStringLiteral("True") : QStringLiteral("False")));
     }

@@ -124,8 +124,8 @@ void WordAutomation::ConvertWordDocument(const QString& path)
 
     bool savedReverse = false;
     bool reverseSwitched = false;
+    bool alreadyOpen = false;
     try {
-        bool alreadyOpen = false;
         const int count = m_app->DocumentsCount();
         for (int i = 1; i <= count; ++i) {
             std::shared_ptr<OfficeDocument> open = m_app->DocumentsItem(i);
@@ -177,7 +177,6 @@ void WordAutomation::ConvertWordDocument(const QString& path)
     } catch (const std::exception& e) {
         const QString message = ExceptionText(e);
         WriteProtocol(QStringLiteral("Exc:") + message);
-        doc.reset();
         WriteProtocol(QStringLiteral("Exc Disconnect"));
         WriteProtocol(QStringLiteral("Exc Doc Free"));
         // The user's reverse-order option is not left switched off because
@@ -189,8 +188,17 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             } catch (const std::exception&) {
             }
         }
-        // A file that cannot be opened as a document is that file's failure:
-        // the other documents of the run still convert.
+        // A file that cannot be opened as a document, or that gets no work
+        // file, is that file's failure: the other documents still convert.
+        if (dynamic_cast<const ItemFailure*>(&e)) {
+            if (doc && !alreadyOpen) {
+                try {
+                    doc->Close(false);
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
         if (dynamic_cast<const OpenFailure*>(&e))
             throw ItemFailure(NoDocPrintText(message));
         throw NoDocPrint(message);

@@ -1,16 +1,13 @@
 #include "engine/WorkPaths.h"
 
+#include "core/LanguageFile.h"
+#include "core/OwnFiles.h"
+#include "core/PathAliases.h"
 #include "core/Protocol.h"
-#include "core/Settings.h"
+#include "core/Tools.h"
+#include "core/UniCodeException.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <stdexcept>
-
-#include <unistd.h>
 
 namespace {
 
@@ -41,45 +38,6 @@ QString RemoveChars(QString text, const QString& chars)
     return text;
 }
 
-// The folder of this process's aliases. It lies in the data folder, which
-// only the user can enter; when that path itself holds a blank, in a private
-// folder of the temporary folder instead.
-QString& AliasFolderCache()
-{
-    static QString folder;
-    return folder;
-}
-
-QString AliasFolder()
-{
-    QString& folder = AliasFolderCache();
-    if (!folder.isEmpty())
-        return folder;
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    QString candidate = GetDataFolder() + QStringLiteral("links/") + pid + '/';
-    if (candidate.contains(' ')) {
-        QString temp = QDir::tempPath();
-        if (temp.contains(' '))
-            temp = QStringLiteral("/tmp");
-        candidate = temp + QStringLiteral("/kalvinora-links-") + pid + '/';
-    }
-    if (!QDir().mkpath(candidate))
-        return QString();
-    const QFileInfo info(candidate);
-    // A folder of that name that is not ours (or a link to elsewhere) is not used.
-    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
-        return QString();
-    QFile::setPermissions(candidate, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    folder = candidate;
-    return folder;
-}
-
-int& AliasCounter()
-{
-    static int counter = 0;
-    return counter;
-}
-
 }  // namespace
 
 QString WorkFilePath(const ProgramState& state, const QString& path)
@@ -93,14 +51,19 @@ QString WorkFilePath(const ProgramState& state, const QString& path)
 
 QString CheckPSPath(const ProgramState& state, const QString& path)
 {
-    const QString result = WorkFilePath(state, path);
-
-    QFile file(result);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
-                                     .arg(result, file.errorString())
-                                     .toStdString());
-    file.close();
+    const QString wanted = WorkFilePath(state, path);
+    // The work file is always a new file of the program's own: a file of
+    // that name (the user's own photo.ps beside photo.png, a file or link
+    // planted in a shared work folder) is left alone and the next free name
+    // taken, photo~1.ps and so on.
+    const qsizetype dot = wanted.lastIndexOf('.');
+    const bool hasSuffix = dot > wanted.lastIndexOf('/');
+    QString reason;
+    const QString result = CreateOwnFileFreeName(hasSuffix ? wanted.left(dot) : wanted,
+                                                 hasSuffix ? wanted.mid(dot) : QString(), &reason);
+    if (result.isEmpty())
+        throw ItemFailure(FillPlaceholders(
+            LangString("Main", "NoWorkFile", "Die Arbeitsdatei %s kann nicht angelegt werden (%s)."), {wanted, reason}));
 
     WriteProtocol(QStringLiteral("CheckPSPath1: ") + path);
     WriteProtocol(QStringLiteral("CheckPSPath UsePsDir ") + (state.UsePSDir ? QStringLiteral("True") : QStringLiteral("False")));
@@ -128,45 +91,20 @@ QString ShortPath(const QString& path)
     if (!info.exists())
         return path;
 
-    const QString folder = AliasFolder();
-    if (folder.isEmpty())
-        return path;
     const QString absolute = info.absoluteFilePath();
     const SplitPath parts = Split(absolute);
-    QString alias;
-    do {
-        alias = folder + QStringLiteral("p%1").arg(++AliasCounter());
-    } while (QFileInfo(alias).isSymLink() || QFileInfo::exists(alias));
-
     // A file whose own name has no blank is reached through an alias of its
     // folder, so that renaming and deleting through the short form act on the
     // folder's real entries. Other paths get an alias of their own.
     if (!info.isDir() && !parts.name.contains(' ') && parts.dir.size() > 1) {
-        if (QFile::link(parts.dir.chopped(1), alias))
-            return alias + '/' + parts.name;
-        return path;
+        const QString alias = MakePathAlias(parts.dir.chopped(1));
+        return alias.isEmpty() ? path : alias + '/' + parts.name;
     }
-    QString aliasName = alias;
+    QString suffix;
     if (!info.isDir() && !info.suffix().isEmpty() && !info.suffix().contains(' '))
-        aliasName += '.' + info.suffix();
-    if (QFile::link(absolute, aliasName))
-        return aliasName;
-    return path;
+        suffix = '.' + info.suffix();
+    const QString alias = MakePathAlias(absolute, suffix);
+    return alias.isEmpty() ? path : alias;
 }
 
-void ReleaseShortPaths()
-{
-    QString& folder = AliasFolderCache();
-    if (folder.isEmpty())
-        return;
-    // Only the links themselves go: never what they point to, and nothing
-    // else that might have come to lie in the folder.
-    const QByteArray encoded = QFile::encodeName(folder);
-    QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (entry.isSymLink())
-            ::unlink(QFile::encodeName(entry.absoluteFilePath()).constData());
-    }
-    ::rmdir(encoded.constData());
-    folder.clear();
-}
+void ReleaseShortPaths() { ReleasePathAliases(); }

@@ -7,10 +7,13 @@
 // Work file for a source whose extension was replaced by ".ps": in PSDir
 // when UsePSDir is on (or the source folder's name holds ",", "=" or "€"),
 // else next to the source; ",", "=" and "€" removed from the name. The file
-// is created empty; raises std::runtime_error when it cannot be.
+// is created new, empty and readable by the user alone; when the name is
+// taken (by anything, a link included) the next free one of name~1.ps to
+// name~99.ps is used. Raises ItemFailure naming the work file when none can
+// be created.
 QString CheckPSPath(const ProgramState& state, const QString& path);
 
-// The work file CheckPSPath would make for that path, without making it.
+// The name CheckPSPath tries first for that path, without making it.
 QString WorkFilePath(const ProgramState& state, const QString& path);
 
 // Output path for a source: OutputDir (or the source's folder) plus the

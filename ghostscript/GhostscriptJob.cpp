@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/Tools.h"
 #include "core/UniCodeException.h"
+#include "ghostscript/OutputStaging.h"
 #include "ghostscript/PSFileTags.h"
 #include "ghostscript/UGhostscript.h"
 
@@ -176,20 +177,6 @@ QString InputNames(const QString& psInput)
     return names.join(QStringLiteral(", "));
 }
 
-struct FileSnapshot {
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
-};
-
-FileSnapshot Snapshot(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {true, info.size(), info.lastModified()};
-}
-
 [[noreturn]] void RaiseGsWin32Error(const QString& reason)
 {
     throw UniCodeException(ReplaceFirst(
@@ -225,12 +212,17 @@ QString GsOutputName(const ProgramState& state, const QString& outputPath)
     return base + Ending(state);
 }
 
-QString GsFirstOutputFile(const ProgramState& state, const QString& outputPath)
+QString GsOutputFile(const ProgramState& state, const QString& outputPath, int page)
 {
     QString ending = Ending(state);
     if (PageByPage(state))
-        ending.replace(QLatin1String("%d"), QLatin1String("1"));
+        ending.replace(QLatin1String("%d"), QString::number(page));
     return Base(outputPath) + ending;
+}
+
+QString GsFirstOutputFile(const ProgramState& state, const QString& outputPath)
+{
+    return GsOutputFile(state, outputPath, 1);
 }
 
 QStringList GsParameterLines(const ProgramState& s, const QString& psInput, const QString& outputPath,
@@ -357,24 +349,26 @@ QString GsMessageFromOutput(const QByteArray& output)
 }
 
 void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const QString& outputPath,
-             const QString& runOwnerPassword)
+             const QString& runOwnerPassword, GsJobFiles* files)
 {
     WriteProtocol(QStringLiteral("Start PS to PDF"));
     // Refuse unusable names before anything is touched.
-    QStringList lines = GsParameterLines(state, psInput, outputPath, runOwnerPassword);
+    GsParameterLines(state, psInput, outputPath, runOwnerPassword);
+    const QString source = files && !files->source.isEmpty() ? files->source : InputNames(psInput);
+    OutputStaging staging(state, outputPath);
+    QStringList lines = GsParameterLines(state, psInput, staging.GhostscriptOutputPath(), runOwnerPassword);
 
     if (tagHeader && state.OutputFormat == ofPDF) {
         const QString title = GetDocTitle(state, outputPath);
         SetPSFileTags(psInput, QString(), title);
-        // Ghostscript takes a document's title from the header it read last,
-        // which for several inputs is not the tagged first one: the title is
-        // given once more after all inputs (as UTF-16, so any letter keeps).
-        if (InputFiles(psInput).size() > 1) {
-            QByteArray utf16("\xFE\xFF");
-            for (QChar c : title)
-                utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xFF);
-            lines << QStringLiteral("-c [ /Title <%1> /DOCINFO pdfmark").arg(QString::fromLatin1(utf16.toHex().toUpper()));
-        }
+        // The header line carries the title only as far as PDFDocEncoding
+        // reaches (Cyrillic or Chinese letters would become "?"), and for
+        // several inputs Ghostscript takes the title of the header it read
+        // last: the title is given once more after all inputs, as UTF-16.
+        QByteArray utf16("\xFE\xFF");
+        for (QChar c : title)
+            utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xFF);
+        lines << QStringLiteral("-c [ /Title <%1> /DOCINFO pdfmark").arg(QString::fromLatin1(utf16.toHex().toUpper()));
     }
 
     const QString paramPath = GetDataFolder() + QStringLiteral("paramgs.inf");
@@ -405,8 +399,6 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         param.close();
     }
 
-    const QString firstOutput = GsFirstOutputFile(state, outputPath);
-    const FileSnapshot before = Snapshot(firstOutput);
     int exitCode = 0;
     QByteArray output;
     try {
@@ -436,7 +428,7 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     if (exitCode != 0) {
         WriteProtocol(QStringLiteral("Ghostscript exit code %1: %2").arg(exitCode).arg(message));
         QString text = ReplaceFirst(LangString("Main", "GsConvertError", "Ghostscript konnte die Datei %s nicht umwandeln. Meldung von Ghostscript:"),
-                                    QStringLiteral("%s"), InputNames(psInput));
+                                    QStringLiteral("%s"), source);
         if (message.isEmpty())
             text += '\n' + ReplaceFirst(LangString("Main", "GsExitCode", "Ghostscript endete mit dem Code %s."),
                                         QStringLiteral("%s"), QString::number(exitCode));
@@ -444,14 +436,6 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
             text += '\n' + message;
         throw ItemFailure(text);
     }
-    const FileSnapshot after = Snapshot(firstOutput);
-    if (!after.exists ||
-        (before.exists && before.size == after.size && before.modified == after.modified)) {
-        WriteProtocol(QStringLiteral("Ghostscript wrote no output: ") + firstOutput);
-        QString text = FillPlaceholders(LangString("Main", "GsNoOutput", "Ghostscript hat aus der Datei %s keine Ausgabedatei erzeugt (erwartet: %s)."),
-                            {InputNames(psInput), firstOutput});
-        if (!message.isEmpty())
-            text += '\n' + message;
-        throw ItemFailure(text);
-    }
+    const QByteArray password = EncryptionActive(state, runOwnerPassword) ? state.OpenP.toLocal8Bit() : QByteArray();
+    staging.Place(source, password, message, files);
 }

@@ -1,5 +1,7 @@
 #include "ghostscript/PSFileTags.h"
 
+#include "core/OwnFiles.h"
+#include "core/PathAliases.h"
 #include "core/Protocol.h"
 #include "core/Tools.h"
 
@@ -386,9 +388,11 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
     Log(QStringLiteral("Begin SetPSFileTags ") + path);
 
     // The path may be an alias made for a folder or file with blanks in its
-    // name: the swap below must replace the real file, not the alias.
-    const QFileInfo info(path);
-    const QString target = info.exists() ? info.canonicalFilePath() : path;
+    // name: the swap below must replace the real file, not the alias. Only
+    // the program's own aliases are followed: a link someone else put in the
+    // file's place is replaced itself, never what it points to.
+    const QString target = UnaliasPath(path);
+    const QFileInfo info(target);
 
     if (info.exists()) {
         int64_t freeBytes = 0, totalBytes = 0;
@@ -400,20 +404,24 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
         }
     }
 
-    const QString newPath = target + QStringLiteral(".new");
-    const QString oldPath = target + QStringLiteral(".old");
+    QString newPath;
     QFile in(target);
-    QFile out(newPath);
+    QFile out;
     bool newCreated = false;
     try {
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             Fail(in);
-        // A leftover ".new" goes first, and the copy is always a new file of
-        // its own: a link planted under that name is never written through.
-        QFile::remove(newPath);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            Fail(out);
+        // The copy is always a new file of the program's own: a file or link
+        // that already has the ".new" name is left alone, and the next free
+        // name (".new~1", ...) is taken.
+        QString reason;
+        newPath = CreateOwnFileFreeName(target + QStringLiteral(".new"), QString(), &reason);
+        if (newPath.isEmpty())
+            throw std::runtime_error((target + QStringLiteral(".new: ") + reason).toStdString());
         newCreated = true;
+        out.setFileName(newPath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+            Fail(out);
         out.setPermissions(in.permissions());
 
         const qint64 reserved = ReserveRoom(out, in.size());
@@ -432,27 +440,19 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
 
         if (!complete) {
             Log(QStringLiteral("Fehler beim Umkopieren in SetPSFileTags"));
-            QFile::remove(newPath);
+            RemoveOwnFile(newPath);
         } else {
-            // Keep the untouched file until the tagged copy has its place, so
-            // that a failed rename can always be undone.
-            RenameOver(target, oldPath);
-            try {
-                RenameOver(newPath, target);
-            } catch (...) {
-                RenameOver(oldPath, target);
-                throw;
-            }
-            QFile::remove(oldPath);
-            QFile::remove(newPath);
+            // One rename puts the tagged copy in the file's place: the file
+            // is whole at every moment, and no ".old" name is needed beside it.
+            RenameOver(newPath, target);
         }
     } catch (const std::exception& e) {
         Log(QStringLiteral("Fehler bei SetPSFileTags: ") + QString::fromStdString(e.what()));
         in.close();
         out.close();
         // A half-written copy is of no use to anyone.
-        if (newCreated && QFileInfo::exists(target))
-            QFile::remove(newPath);
+        if (newCreated)
+            RemoveOwnFile(newPath);
     }
     Log(QStringLiteral("End SetPSFileTags ") + path);
 }

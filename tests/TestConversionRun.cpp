@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,6 +22,8 @@
 
 #include <memory>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The conversion run with real Ghostscript, real pictures and PostScript
@@ -81,10 +84,11 @@ QString Encryption(const QString& pdf)
 }
 
 // A printer driver that takes the job and writes nothing, or fails at its
-// end with a message.
+// end with a message, or writes what is no PostScript at all.
 class SilentPrinter : public PrinterDriver {
 public:
-    explicit SilentPrinter(QString failure = {}) : m_failure(std::move(failure)) {}
+    explicit SilentPrinter(QString failure = {}, QByteArray garbage = {})
+        : m_failure(std::move(failure)), m_garbage(std::move(garbage)) {}
     QString Name() const override { return QStringLiteral("Silent printer"); }
     void SetPort(const QString& filePath) override { m_port = filePath; }
     QString Port() const override { return m_port; }
@@ -99,16 +103,40 @@ public:
     void EndDoc() override
     {
         m_printing = false;
+        if (!m_garbage.isEmpty())
+            RunHarness::WriteFile(m_port, m_garbage);
         if (!m_failure.isEmpty())
             throw std::runtime_error(m_failure.toStdString());
     }
 
 private:
     QString m_failure;
+    QByteArray m_garbage;
     QString m_port;
     bool m_landscape = false;
     bool m_printing = false;
 };
+
+// Every file below folder (links as links), by path.
+QMap<QString, Stamp> FilesBelow(const QString& folder)
+{
+    QMap<QString, Stamp> files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, QFileInfo(path).isSymLink() ? Stamp{true, QFile::symLinkTarget(path).toUtf8(), {}, {}} : StampOf(path));
+    }
+    return files;
+}
+
+// Octal mode and owner of a file, without following a link.
+QString ModeOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1 uid %2").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(st.st_uid);
+}
 
 }  // namespace
 
@@ -784,6 +812,26 @@ private slots:
         QVERIFY(QFileInfo::exists(Path("p.pdf")));
     }
 
+    // A backup the user selected is the user's file like any other: the
+    // PostScript file keeps its name rather than replace it.
+    void selectedBackupIsNotReplaced()
+    {
+        const QString ps = PostScript("x.ps", {"X"});
+        const QString bak = ps + ".bak";
+        WriteFile(bak, "the user's own backup");
+        const Stamp psBefore = StampOf(ps), bakBefore = StampOf(bak);
+        ProgramState s = StateFor({ps, bak});
+        s.RenamePS = true;
+
+        TestRunWindow w;
+        ButtonStartClick(s, w);
+
+        QVERIFY(StampOf(ps) == psBefore);
+        QVERIFY(StampOf(bak) == bakBefore);
+        QVERIFY(LogLines().contains("Rename to bak: " + ps + " - False"));
+        QVERIFY(QFileInfo::exists(Path("x.pdf")));
+    }
+
     void outputGoesIntoAFolderWithABlank_data()
     {
         QTest::addColumn<bool>("combine");
@@ -990,13 +1038,15 @@ private slots:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("converted");
-        // The document's work file would be the selected PostScript file.
+        // The document's work file takes a free name; its output a.pdf is
+        // then written, and the PostScript file's would replace it.
         QTest::newRow("document beside its PostScript file")
-            << QStringList{"a.docx", "a.ps"} << false << int(ofPDF) << "a.docx" << "Die Arbeitsdatei" << 1;
+            << QStringList{"a.docx", "a.ps"} << false << int(ofPDF) << "a.ps" << "Die Ausgabedatei" << 1;
         QTest::newRow("two pictures of one name")
             << QStringList{"b.png", "b.jpg"} << false << int(ofPDF) << "b.jpg" << "Die Ausgabedatei" << 1;
+        // Combined, each picture has a work file of its own.
         QTest::newRow("two pictures of one name, combined")
-            << QStringList{"b.png", "b.jpg"} << true << int(ofPDF) << "b.jpg" << "Die Arbeitsdatei" << 1;
+            << QStringList{"b.png", "b.jpg"} << true << int(ofPDF) << "" << "" << 2;
         // Page 1 of c.ps would be written as c1.jpg.
         QTest::newRow("output named like a selected picture")
             << QStringList{"c.ps", "c1.jpg"} << false << int(ofJPEG) << "c.ps" << "Die Ausgabedatei" << 1;
@@ -1029,11 +1079,271 @@ private slots:
         TestRunWindow w;
         const ConversionReport r = ButtonStartClick(s, w);
 
-        QCOMPARE(r.Failures.size(), 1);
-        QVERIFY2(r.Failures[0].startsWith(Path(failing) + ": " + reason), qPrintable(r.Failures[0]));
+        QCOMPARE(r.Failures.size(), failing.isEmpty() ? 0 : 1);
+        if (!failing.isEmpty())
+            QVERIFY2(r.Failures[0].startsWith(Path(failing) + ": " + reason), qPrintable(r.Failures[0]));
         QCOMPARE(r.SuccessCount, converted);
         for (const QString& f : files)
             QVERIFY2(StampOf(f) == before[f], qPrintable(f));
+    }
+
+    // The losses users met: a file of theirs replaced by an output or a work
+    // file. Every file that was there before the run is compared byte for
+    // byte afterwards; only the files named in "made" are new.
+    void filesOfTheUserAreNeverChanged_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("unselected");  // the user's own files beside them
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("combine");
+        QTest::addColumn<bool>("delPS");
+        QTest::addColumn<QString>("failing");  // the source reported, "" for none
+        QTest::addColumn<QString>("named");    // the file its message names
+        QTest::addColumn<int>("converted");
+        QTest::addColumn<QStringList>("made");
+        QTest::newRow("combined, a refused contract.pdf selected first")
+            << QStringList{"contract.pdf", "a.ps", "b.ps"} << QStringList{} << int(ofPDF) << true << true
+            << "contract.pdf" << "contract.pdf" << 0 << QStringList{};
+        QTest::newRow("TIFF output named like the selected scan")
+            << QStringList{"scan.tif", "scan.ps"} << QStringList{} << int(ofTIFF) << false << true
+            << "scan.ps" << "scan.tif" << 0 << QStringList{};
+        // Page 2 of scan.ps would be scan2.jpg: the whole output is refused,
+        // page 1 included.
+        QTest::newRow("JPEG page 2 named like a selected picture")
+            << QStringList{"scan.ps", "scan2.jpg"} << QStringList{} << int(ofJPEG) << false << true
+            << "scan.ps" << "scan2.jpg" << 1 << QStringList{"scan21.jpg"};
+        QTest::newRow("picture beside the user's own PostScript file")
+            << QStringList{"photo.png"} << QStringList{"photo.ps"} << int(ofPDF) << false << true
+            << "" << "" << 1 << QStringList{"photo.pdf"};
+        QTest::newRow("picture beside the user's own PostScript file, work files kept")
+            << QStringList{"photo.png"} << QStringList{"photo.ps"} << int(ofPDF) << false << false
+            << "" << "" << 1 << QStringList{"photo.pdf", "photo~1.ps"};
+        QTest::newRow("document beside the user's own PostScript files")
+            << QStringList{"letter.docx"} << QStringList{"letter.ps", "letter~1.ps"} << int(ofPDF) << false << false
+            << "" << "" << 1 << QStringList{"letter.pdf", "letter~2.ps"};
+        QTest::newRow("combined picture beside the user's own PostScript file")
+            << QStringList{"photo.png", "a.ps"} << QStringList{"photo.ps"} << int(ofPDF) << true << true
+            << "" << "" << 2 << QStringList{"photo.pdf"};
+    }
+
+    void filesOfTheUserAreNeverChanged()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, unselected);
+        QFETCH(int, format);
+        QFETCH(bool, combine);
+        QFETCH(bool, delPS);
+        QFETCH(QString, failing);
+        QFETCH(QString, named);
+        QFETCH(int, converted);
+        QFETCH(QStringList, made);
+        QStringList files;
+        for (const QString& name : selected) {
+            if (name.endsWith(".ps"))
+                files << PostScript(name, {name + " one", name + " two"});
+            else if (name.endsWith(".png") || name.endsWith(".jpg"))
+                files << Picture(name, QSize(40, 30));
+            else if (name.endsWith(".docx"))
+                files << Document(name);
+            else {
+                files << Path(name);
+                WriteFile(Path(name), "the user's own " + name.toUtf8());
+            }
+        }
+        for (const QString& name : unselected)
+            WriteFile(Path(name), "%!PS\n% the user's own PostScript file\nshowpage\n");
+        const QMap<QString, Stamp> before = FilesBelow(m_dir->path());
+        ProgramState s = StateFor(files);
+        s.OutputFormat = uint8_t(format);
+        s.CombineOutput = combine;
+        s.DelPS = delPS;
+
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QCOMPARE(r.Failures.size(), failing.isEmpty() ? 0 : 1);
+        if (!failing.isEmpty()) {
+            QVERIFY2(r.Failures[0].startsWith(Path(failing) + ": ") && r.Failures[0].contains(Path(named)),
+                     qPrintable(r.Failures[0]));
+        }
+        QCOMPARE(r.SuccessCount, converted);
+        QCOMPARE(HasSuccessMessage(), converted > 0);
+        const QMap<QString, Stamp> after = FilesBelow(m_dir->path());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        QStringList added;
+        for (const QString& path : after.keys()) {
+            if (!before.contains(path))
+                added << QFileInfo(path).fileName();
+        }
+        added.sort();
+        made.sort();
+        QCOMPARE(added, made);
+        for (const QString& name : std::as_const(made)) {
+            if (name.endsWith(".ps"))
+                QCOMPARE(ModeOf(Path(name)).left(4), QStringLiteral("0600"));
+        }
+    }
+
+    // A shared work folder (as /tmp is), where someone else planted a link
+    // under the work file's name and a file under another, and where a work
+    // file is swapped for a link while the run goes on: nothing outside what
+    // the run made is read, written or deleted.
+    void sharedWorkFolderWithPlantedFiles_data()
+    {
+        QTest::addColumn<bool>("delPS");
+        QTest::addColumn<bool>("swap");
+        QTest::newRow("work files deleted") << true << false;
+        QTest::newRow("work files kept") << false << false;
+        QTest::newRow("work file swapped for a link during the run") << true << true;
+    }
+
+    void sharedWorkFolderWithPlantedFiles()
+    {
+        QFETCH(bool, delPS);
+        QFETCH(bool, swap);
+        const QString shared = Path("shared");
+        QVERIFY(QDir().mkpath(shared));
+        // Not sticky: others may even rename what lies there.
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        const QString victim = Path("victim.txt");
+        WriteFile(victim, "a file the link points to");
+        QVERIFY(QFile::link(victim, shared + "/photo.ps"));
+        const QString planted = shared + "/letter.ps";
+        WriteFile(planted, "%!PS\n% planted to read along\n");
+        QVERIFY(::chmod(QFile::encodeName(planted).constData(), 0666) == 0);
+        if (::geteuid() == 0) {
+            if (const passwd* nobody = ::getpwnam("nobody"))
+                QVERIFY(::chown(QFile::encodeName(planted).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        }
+        const QString png = Picture("photo.png", QSize(40, 30));
+        const QString doc = Document("letter.docx");
+        const QMap<QString, Stamp> before = FilesBelow(m_dir->path());
+        ProgramState s = StateFor({doc, png});
+        s.UsePSDir = true;
+        s.PSDir = shared;
+        s.DelPS = delPS;
+
+        // While the run goes on, every work file it made is the user's alone.
+        QStringList modes;
+        TestRunWindow w;
+        bool swapped = false;
+        w.onEvents = [&] {
+            for (const QFileInfo& f : QDir(shared).entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+                const QString path = f.absoluteFilePath();
+                if (path != planted && !f.isSymLink())
+                    modes << f.fileName() + ' ' + ModeOf(path);
+            }
+            // What someone else could do in a folder that is not sticky:
+            // move the finished work file away and put a link in its place.
+            const QString work = shared + "/letter~1.ps";
+            if (swap && !swapped && QFileInfo(work).isFile()) {
+                swapped = QFile::rename(work, shared + "/moved.ps") && QFile::link(victim, work);
+            }
+        };
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
+        QCOMPARE(r.SuccessCount, 2);
+        QVERIFY(!modes.isEmpty());
+        for (const QString& m : std::as_const(modes)) {
+            if (!m.startsWith(QLatin1String("moved.ps")))
+                QVERIFY2(m.contains(QStringLiteral(" 0600 uid %1").arg(::geteuid())), qPrintable(m));
+        }
+        QCOMPARE(swapped, swap);
+        const QMap<QString, Stamp> after = FilesBelow(m_dir->path());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        QCOMPARE(QFile::symLinkTarget(shared + "/photo.ps"), victim);
+        QVERIFY(PdfPages(Path("photo.pdf")) == 1 && PdfPages(Path("letter.pdf")) == 1);
+        QStringList left = QDir(shared).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+        QStringList expected{"letter.ps", "photo.ps"};
+        if (!delPS)
+            expected << "letter~1.ps" << "photo~1.ps";
+        if (swap)
+            expected << "letter~1.ps" << "moved.ps";
+        expected.sort();
+        QCOMPARE(left, expected);
+        if (swap)
+            QCOMPARE(QFile::symLinkTarget(shared + "/letter~1.ps"), victim);
+        else if (!delPS)
+            QCOMPARE(ModeOf(shared + "/photo~1.ps").left(4), QStringLiteral("0600"));
+    }
+
+    // Ghostscript takes the first "=" of an option for the end of its name;
+    // no name the user may choose reaches it that way.
+    void namesWithEqualsSignsWork_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("outputDir");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("combine");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("picture x=y.jpg") << QStringList{"x=y.jpg"} << "" << int(ofPDF) << false << QStringList{"x=y.pdf"};
+        QTest::newRow("PostScript file in dir=1") << QStringList{"dir=1/a.ps"} << "" << int(ofPDF) << false << QStringList{"dir=1/a.pdf"};
+        QTest::newRow("picture in dir=1") << QStringList{"dir=1/p.png"} << "" << int(ofPDF) << false << QStringList{"dir=1/p.pdf"};
+        QTest::newRow("output folder out=2") << QStringList{"a.ps", "p.png"} << "out=2" << int(ofPDF) << false
+                                             << QStringList{"out=2/a.pdf", "out=2/p.pdf"};
+        QTest::newRow("JPEG pages into out=2") << QStringList{"a.ps"} << "out=2" << int(ofJPEG) << false
+                                               << QStringList{"out=2/a1.jpg", "out=2/a2.jpg"};
+        QTest::newRow("TIFF into out=2") << QStringList{"x=y.jpg"} << "out=2" << int(ofTIFF) << false << QStringList{"out=2/x=y.tif"};
+        QTest::newRow("combined into out=2") << QStringList{"a.ps", "x=y.jpg"} << "out=2" << int(ofPDF) << true
+                                             << QStringList{"out=2/a.pdf"};
+    }
+
+    void namesWithEqualsSignsWork()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, outputDir);
+        QFETCH(int, format);
+        QFETCH(bool, combine);
+        QFETCH(QStringList, outputs);
+        QStringList files;
+        for (const QString& name : selected) {
+            QDir().mkpath(QFileInfo(Path(name)).path());
+            files << (name.endsWith(".ps") ? PostScript(name, {"Page one", "Page two"}) : Picture(name, QSize(40, 30)));
+        }
+        QDir().mkpath(Path("work"));
+        if (!outputDir.isEmpty())
+            QDir().mkpath(Path(outputDir));
+        ProgramState s = StateFor(files);
+        s.PSDir = Path("work");
+        s.OutputDir = outputDir.isEmpty() ? QString() : Path(outputDir);
+        s.OutputFormat = uint8_t(format);
+        s.CombineOutput = combine;
+
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
+        QVERIFY2(EndsWithSuccess(int(selected.size())), qPrintable(AllMessages()));
+        QStringList made;
+        for (const QString& path : FilesBelow(m_dir->path()).keys()) {
+            const QString name = path.mid(m_dir->path().size() + 1);
+            if (!selected.contains(name))
+                made << name;
+        }
+        QCOMPARE(made, outputs);
+        if (format == ofPDF)
+            QVERIFY(PdfPages(Path(outputs[0])) > 0);
+    }
+
+    // A failure is reported with the user's file, never with the work file
+    // the user never saw.
+    void ghostscriptFailureNamesThePicture()
+    {
+        PrinterSystem::Instance().AddPrinter(std::make_shared<SilentPrinter>(QString(), "this is no PostScript\n"));
+        const QString jpg = Picture("x=y.jpg", QSize(40, 30));
+        ProgramState s = StateFor({jpg});
+        s.Printer = QStringLiteral("Silent printer");
+
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QCOMPARE(r.Failures.size(), 1);
+        QVERIFY2(r.Failures[0].startsWith(jpg + ": Ghostscript konnte die Datei " + jpg + " nicht umwandeln"), qPrintable(r.Failures[0]));
+        QVERIFY2(!r.Failures[0].contains(QLatin1String("xy.ps")), qPrintable(r.Failures[0]));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"x=y.jpg"});
     }
 };
 

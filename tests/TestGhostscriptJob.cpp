@@ -61,6 +61,7 @@ void Apply(ProgramState& s, const QVariantMap& values)
         else if (k == "TitleMode") s.TitleMode = uint8_t(v.toInt());
         else if (k == "dtPrefix") s.dtPrefix = v.toString();
         else if (k == "dtSuffix") s.dtSuffix = v.toString();
+        else if (k == "dtFixCaption") s.dtFixCaption = v.toString();
         else qFatal("unknown setting %s", qPrintable(k));
     }
 }
@@ -148,7 +149,9 @@ private slots:
                           "cp \"$f\" \"$dir/param.copy\"\n"
                           "stat -c %a \"$f\" > \"$dir/param.mode\"\n"
                           "out=$(sed -n 's/^\"-sOutputFile#\\(.*\\)\"\\r$/\\1/p' \"$f\")\n"
-                          "echo fake > \"$out\"\n"));
+                          "cp \"$dir/made.pdf\" \"$out\"\n"));
+        // What it writes is a PDF, as Ghostscript's would be.
+        QCOMPARE(PdfCheck::PsToPdf(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), fakeDir + QStringLiteral("/made.pdf")).exitCode, 0);
         QFile::setPermissions(fakeDir + QStringLiteral("/gs"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_fakeGs = std::make_unique<TGhostscript>(fakeDir + QStringLiteral("/libgs.so"), 2, QStringLiteral("10.00"));
     }
@@ -501,7 +504,12 @@ private slots:
                                    "-dDownsampleGrayImages#true", "-dGrayImageResolution#120", "-dDownsampleMonoImages#true",
                                    "-dMonoImageResolution#120", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE#pdfwrite",
                                    "\"-sOutputFile#" + Path(QStringLiteral("fakeout/report.pdf")) + "\"", "-c save pop", "-f", kIn};
-        QCOMPARE(ReadFile(fakeDir + QStringLiteral("param.copy")), (expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        // Ghostscript writes into a private folder beside the output first.
+        QString written = QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("param.copy")));
+        written.replace(QRegularExpression(QStringLiteral("/\\.kalvinora-[A-Za-z0-9]{6}/out\\.pdf")), QStringLiteral("/report.pdf"));
+        QCOMPARE(written, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(ReadFile(Path(QStringLiteral("fakeout/report.pdf"))), ReadFile(fakeDir + QStringLiteral("made.pdf")));
+        QCOMPARE(QDir(Path(QStringLiteral("fakeout"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"report.pdf"});
         // Readable by the user alone, and Ghostscript in its safe mode.
         QCOMPARE(ReadFile(fakeDir + QStringLiteral("param.mode")).trimmed(), QByteArray("600"));
         QCOMPARE(ReadFile(fakeDir + QStringLiteral("args")), (QStringLiteral("-dSAFER\n@") + ParamFile() + '\n').toUtf8());
@@ -511,6 +519,36 @@ private slots:
                                              QStringLiteral("Create Outfile to: ") + Path(QStringLiteral("fakeout/report.pdf")),
                                              QStringLiteral("Create PDF from ") + kIn, m_fakeGs->ExePath(),
                                              QStringLiteral("paramfile: ") + ParamFile(), QStringLiteral("Ghost OK")}));
+    }
+
+    // Ghostscript ends with 0 after an I/O error (a full disk) and leaves a
+    // PDF cut off in the middle: it is never delivered, the older output
+    // stays, and the message names the output file.
+    void damagedOutputIsNotDelivered_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("nothing written") << 0;
+        QTest::newRow("cut in the middle") << 2000;
+        QTest::newRow("trailer missing") << -30;
+    }
+    void damagedOutputIsNotDelivered()
+    {
+        QFETCH(int, length);
+        m_state.ChosenGhostscript = m_fakeGs.get();
+        const QString made = QFileInfo(m_fakeGs->ExePath()).path() + QStringLiteral("/made.pdf");
+        const QByteArray whole = ReadFile(made);
+        QVERIFY(WriteFile(made, whole.left(length < 0 ? whole.size() + length : length)));
+        QDir().mkpath(Path(QStringLiteral("damaged")));
+        const QString older = Path(QStringLiteral("damaged/report.pdf"));
+        QVERIFY(WriteFile(older, "an older conversion"));
+        const QString error = RunJob(false, kIn, Path(QStringLiteral("damaged/report.doc")));
+        QVERIFY(WriteFile(made, whole));
+        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript hat die Ausgabedatei ") + older + QStringLiteral(" nicht vollständig geschrieben (")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String(".kalvinora-")), qPrintable(error));
+        QCOMPARE(ReadFile(older), QByteArray("an older conversion"));
+        QCOMPARE(QDir(Path(QStringLiteral("damaged"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"report.pdf"});
     }
 
     void staleParameterFileIsReplacedPrivately()
@@ -606,14 +644,33 @@ private slots:
         QVERIFY(QFileInfo::exists(Path(QStringLiteral("pdf/page-3.png"))));
     }
 
-    // Letters beyond ASCII reach the PDF's title as the reader shows them.
-    void titleWithUmlautsAndEuro()
+    // Letters of any script reach the PDF's title as the reader shows them.
+    void titleInEveryScript_data()
     {
-        const QString ps = Fixture(QStringLiteral("umlaut"), QStringLiteral("work.ps"));
-        Apply(m_state, {{"TitleMode", 1}, {"dtPrefix", QStringLiteral("Strandkörbe – ")}, {"dtSuffix", QStringLiteral(" 5 €")}});
-        QCOMPARE(RunJob(true, ps, Path(QStringLiteral("umlaut/Größe.doc"))), QString());
-        QCOMPARE(PdfInfo(Path(QStringLiteral("umlaut/Größe.pdf")), QStringLiteral("Title"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}),
-                 QStringLiteral("Strandkörbe – Größe 5 €"));
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("umlauts and euro")
+            << QVariantMap{{"TitleMode", 1}, {"dtPrefix", QStringLiteral("Strandkörbe – ")}, {"dtSuffix", QStringLiteral(" 5 €")}}
+            << QStringLiteral("Größe.doc") << QStringLiteral("Strandkörbe – Größe 5 €");
+        QTest::newRow("Cyrillic") << QVariantMap{} << QStringLiteral("Отчёт.png") << QStringLiteral("Отчёт");
+        QTest::newRow("Chinese") << QVariantMap{} << QStringLiteral("報告.png") << QStringLiteral("報告");
+        QTest::newRow("Greek and Hebrew, fixed")
+            << QVariantMap{{"TitleMode", 2}, {"dtFixCaption", QStringLiteral("Αναφορά דו\"ח")}}
+            << QStringLiteral("report.png") << QStringLiteral("Αναφορά דו\"ח");
+        QTest::newRow("beyond the basic plane") << QVariantMap{} << QStringLiteral("Notiz 𝄞.png") << QStringLiteral("Notiz 𝄞");
+    }
+    void titleInEveryScript()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        const QString ps = Fixture(QStringLiteral("titles"), QStringLiteral("work.ps"));
+        Apply(m_state, settings);
+        const QString output = Path(QStringLiteral("titles/") + name);
+        QCOMPARE(RunJob(true, ps, output), QString());
+        const QString pdf = output.left(output.lastIndexOf('.')) + QStringLiteral(".pdf");
+        QCOMPARE(PdfInfo(pdf, QStringLiteral("Title"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}), title);
     }
 
     void untaggedInputKeepsItsHeader()
@@ -775,7 +832,12 @@ private slots:
         QDir().mkpath(Path(QStringLiteral("bad")));
         const QString ps = Path(QStringLiteral("bad/broken.ps"));
         QVERIFY(WriteFile(ps, "%!PS\nnosuchoperator\nshowpage\n"));
+        QVERIFY(WriteFile(Path(QStringLiteral("bad/broken.pdf")), "an older conversion"));
         const QString error = RunJob(false, ps, Path(QStringLiteral("bad/broken.ps")));
+        // The older output is untouched, and nothing of the failed job is left.
+        QCOMPARE(ReadFile(Path(QStringLiteral("bad/broken.pdf"))), QByteArray("an older conversion"));
+        QCOMPARE(QDir(Path(QStringLiteral("bad"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"broken.pdf", "broken.ps"}));
         QVERIFY2(error.startsWith(QStringLiteral("Ghostscript konnte die Datei ") + QFileInfo(ps).canonicalFilePath() + QStringLiteral(" nicht umwandeln.")),
                  qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("Error: /undefined in nosuchoperator")), qPrintable(error));

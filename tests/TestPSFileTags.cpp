@@ -178,18 +178,36 @@ private slots:
         QCOMPARE(ReadFile(path), QByteArray("%%Title: \r\n"));
     }
 
-    // A link planted under the copy's name is never written through.
-    void plantedLinkIsNotFollowed()
+    // A link or a file that already has the copy's name is neither written
+    // through nor removed: the copy takes the next free name.
+    void takenCopyNameIsLeftAlone_data()
     {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("planted link") << true;
+        QTest::newRow("file of the user's") << false;
+    }
+    void takenCopyNameIsLeftAlone()
+    {
+        QFETCH(bool, link);
         const QString path = Path(QStringLiteral("planted.ps"));
         const QString victim = Path(QStringLiteral("victim.txt"));
+        QFile::remove(path + QStringLiteral(".new"));
         QVERIFY(WriteFile(path, "%%Title: old\n"));
         QVERIFY(WriteFile(victim, "keep me"));
-        QVERIFY(QFile::link(victim, path + QStringLiteral(".new")));
+        if (link)
+            QVERIFY(QFile::link(victim, path + QStringLiteral(".new")));
+        else
+            QVERIFY(WriteFile(path + QStringLiteral(".new"), "keep me too"));
         SetPSFileTags(path, QString(), QStringLiteral("report"));
         QCOMPARE(ReadFile(victim), QByteArray("keep me"));
         QCOMPARE(ReadFile(path), QByteArray("%%Title: report\r\n"));
-        VerifyNoCompanions(path);
+        if (link)
+            QCOMPARE(QFile::symLinkTarget(path + QStringLiteral(".new")), victim);
+        else
+            QCOMPARE(ReadFile(path + QStringLiteral(".new")), QByteArray("keep me too"));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".new~1")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".old")));
+        QFile::remove(path + QStringLiteral(".new"));
     }
 
     void titleStaysOnOneLine()

@@ -417,7 +417,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("gone.ps"))));
     }
 
-    void workFileThatCannotBeMadeBecomesNoDocPrint()
+    // Without a work file the document cannot be converted; that is its
+    // own failure, and the other documents of the run still convert.
+    void workFileThatCannotBeMadeFailsTheDocumentAlone()
     {
         const QString path = MakeDocument(QStringLiteral("report.doc"));
         // A folder below a regular file can be made by nobody.
@@ -426,12 +428,16 @@ private slots:
         m_state.PSDir = blocker + QStringLiteral("/sub");
         auto word = Automation();
         word->StartWord();
-        const QString raised = ExpectNoDocPrint(*word, path);
-        QVERIFY2(raised.startsWith(QStringLiteral("Der Zugriff auf die COM-Schnittstelle vom Winword-Dokument schlug fehl (")),
+        QString raised;
+        try {
+            word->ConvertWordDocument(path);
+        } catch (const ItemFailure& e) {
+            raised = e.Message();
+        }
+        QVERIFY2(raised.startsWith(QStringLiteral("Die Arbeitsdatei ") + m_state.PSDir + QStringLiteral("/report.ps kann nicht angelegt werden (")),
                  qPrintable(raised));
-        QVERIFY2(raised.contains(m_state.PSDir + QStringLiteral("/report.ps")), qPrintable(raised));
-        // Opened by the program and not printed: it stays open.
-        QCOMPARE(m_app->OpenDocuments(), QStringList{path});
+        // Opened by the program and not printed: it is closed again.
+        QCOMPARE(m_app->OpenDocuments(), QStringList{});
         for (const QString& call : std::as_const(m_app->calls))
             QVERIFY2(!call.contains(QLatin1String("PrintOut")), qPrintable(call));
     }

@@ -3,6 +3,7 @@
 
 #include "core/Protocol.h"
 #include "core/Settings.h"
+#include "core/UniCodeException.h"
 #include "engine/WorkPaths.h"
 
 #include <QApplication>
@@ -74,14 +75,63 @@ private slots:
         QCOMPARE(LogMessages(), (QStringList{QStringLiteral("CheckPSPath1: ") + source,
                                              QStringLiteral("CheckPSPath UsePsDir ") + (usePSDir ? "True" : "False"),
                                              QStringLiteral("CheckPSPath2: ") + expected}));
+        QVERIFY(QFile::remove(expected));
     }
 
-    void workFileIsTruncated()
+    // Whatever has the work file's name (the user's own file, a link
+    // planted in a shared folder, even one that leads nowhere) is left alone;
+    // the work file takes the next free name and is the user's alone.
+    void takenNamesAreLeftAlone_data()
     {
-        const QString path = Dir(QStringLiteral("trunc")) + QStringLiteral("old.ps");
-        QVERIFY(WriteFile(path, "%!PS\nold content\n"));
-        QCOMPARE(CheckPSPath(m_state, path), path);
-        QCOMPARE(QFileInfo(path).size(), 0);
+        QTest::addColumn<QStringList>("taken");  // "name" a file, "name>target" a link
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the user's file") << QStringList{"photo.ps"} << "photo~1.ps";
+        QTest::newRow("link to the user's file") << QStringList{"photo.ps>victim.txt"} << "photo~1.ps";
+        QTest::newRow("link that leads nowhere") << QStringList{"photo.ps>missing.txt"} << "photo~1.ps";
+        QTest::newRow("several taken") << QStringList{"photo.ps", "photo~1.ps>victim.txt", "photo~2.ps"} << "photo~3.ps";
+    }
+    void takenNamesAreLeftAlone()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const QString dir = Dir(QStringLiteral("taken ") + QTest::currentDataTag());
+        QVERIFY(WriteFile(dir + QStringLiteral("victim.txt"), "the user's own"));
+        for (const QString& t : taken) {
+            const QStringList parts = t.split('>');
+            if (parts.size() == 2)
+                QVERIFY(QFile::link(dir + parts[1], dir + parts[0]));
+            else
+                QVERIFY(WriteFile(dir + t, "%!PS\nthe user's own\n"));
+        }
+        QCOMPARE(CheckPSPath(m_state, dir + QStringLiteral("photo.ps")), dir + expected);
+        QCOMPARE(QFileInfo(dir + expected).size(), 0);
+        QCOMPARE(QFileInfo(dir + expected).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(ReadFile(dir + QStringLiteral("victim.txt")), QByteArray("the user's own"));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("missing.txt")));
+        for (const QString& t : taken) {
+            const QStringList parts = t.split('>');
+            if (parts.size() == 2)
+                QCOMPARE(QFile::symLinkTarget(dir + parts[0]), dir + parts[1]);
+            else
+                QCOMPARE(ReadFile(dir + t), QByteArray("%!PS\nthe user's own\n"));
+        }
+    }
+
+    void noFreeNameIsRefusedNamingTheFile()
+    {
+        const QString dir = Dir(QStringLiteral("full"));
+        QVERIFY(WriteFile(dir + QStringLiteral("scan.ps"), "x"));
+        for (int n = 1; n < 100; ++n)
+            QVERIFY(WriteFile(dir + QStringLiteral("scan~%1.ps").arg(n), "x"));
+        QString failure;
+        try {
+            CheckPSPath(m_state, dir + QStringLiteral("scan.ps"));
+        } catch (const ItemFailure& e) {
+            failure = e.Message();
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("Die Arbeitsdatei ") + dir + QStringLiteral("scan.ps kann nicht angelegt werden (")),
+                 qPrintable(failure));
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 100);
     }
 
     void emptyPSDirGivesARootedName()
@@ -167,6 +217,11 @@ private slots:
         QVERIFY(!alias.contains(' '));
         QVERIFY(alias.endsWith(QLatin1String("/report.ps")));
         QCOMPARE(QFileInfo(alias).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+        // The aliases' folder is a new one, the user's alone.
+        const QFileInfo aliasFolder(QFileInfo(QFileInfo(alias).path()).path());
+        QVERIFY(!aliasFolder.isSymLink());
+        QCOMPARE(aliasFolder.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 
         // Renaming and new files through the alias act on the real folder.
         QVERIFY(QFile::rename(alias, alias + QStringLiteral(".old")));

@@ -1,0 +1,115 @@
+#include "core/PathAliases.h"
+
+#include "core/OwnFiles.h"
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Aliases {
+    QString folder;
+    QStringList links;
+    int counter = 0;
+};
+
+Aliases& State()
+{
+    static Aliases aliases;
+    return aliases;
+}
+
+// A folder of its own for this process: made new, so that no folder someone
+// prepared under a guessed name is ever used.
+QString AliasFolder()
+{
+    Aliases& a = State();
+    if (!a.folder.isEmpty())
+        return a.folder;
+    QString parent = GetDataFolder() + QStringLiteral("links");
+    QString prefix = QStringLiteral("run-");
+    if (parent.contains(' ')) {
+        parent = QDir::tempPath();
+        if (parent.contains(' '))
+            parent = QStringLiteral("/tmp");
+        prefix = QStringLiteral("kalvinora-links-");
+    } else {
+        // The parent is only a shelf in the user's own data folder; a link
+        // in its place is not used.
+        ::mkdir(QFile::encodeName(parent).constData(), 0700);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(parent).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            return QString();
+    }
+    const QString folder = CreateOwnTempFolder(parent, prefix);
+    if (folder.isEmpty())
+        return QString();
+    a.folder = folder + '/';
+    return a.folder;
+}
+
+}  // namespace
+
+QString MakePathAlias(const QString& target, const QString& suffix)
+{
+    const QString folder = AliasFolder();
+    if (folder.isEmpty())
+        return QString();
+    Aliases& a = State();
+    // A link is always made new: an existing name is never reused.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString alias = folder + QStringLiteral("p%1").arg(++a.counter) + suffix;
+        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(alias).constData()) == 0) {
+            a.links << alias;
+            return alias;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
+QString UnaliasPath(const QString& path)
+{
+    const Aliases& a = State();
+    if (a.folder.isEmpty() || !path.startsWith(a.folder))
+        return path;
+    const qsizetype slash = path.indexOf('/', a.folder.size());
+    const QString alias = slash < 0 ? path : path.left(slash);
+    if (!a.links.contains(alias))
+        return path;
+    const QString target = QFile::symLinkTarget(alias);
+    if (target.isEmpty())
+        return path;
+    return slash < 0 ? target : target + path.mid(slash);
+}
+
+void RemovePathAlias(const QString& alias)
+{
+    Aliases& a = State();
+    if (!a.links.removeOne(alias))
+        return;
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(alias);
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(name.constData());
+}
+
+void ReleasePathAliases()
+{
+    Aliases& a = State();
+    if (a.folder.isEmpty())
+        return;
+    for (const QString& alias : QStringList(a.links))
+        RemovePathAlias(alias);
+    // Only an empty folder goes: what someone else put there stays.
+    ::rmdir(QFile::encodeName(a.folder).constData());
+    a = Aliases();
+}
