@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 
 #include <exception>
 
@@ -20,6 +21,10 @@ public:
 // protocol log and the message in an error dialog. Also used where the
 // program calls its handlers before the event loop runs. Never raises.
 void ReportUncaughtFailure(const std::exception* failure);
+
+// The files among the program's arguments (the first is the program), as
+// absolute paths; file addresses are taken as their paths.
+QStringList GivenFiles(const QStringList& arguments);
 
 // Starts the program: the start-up step, then the main window, then the
 // event loop until the window closes. Returns the exit status.

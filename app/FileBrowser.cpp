@@ -5,9 +5,11 @@
 #include "app/FileSelection.h"
 #include "app/FolderListModel.h"
 #include "app/ViewState.h"
+#include "core/DesktopOpen.h"
 #include "core/LanguageFile.h"
 #include "core/Tools.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
@@ -36,7 +39,7 @@ FileBrowser::FileBrowser(ProgramState& state, QWidget* parent)
     : QWidget(parent),
       m_state(state),
       m_messageDialog(&MessageDlg),
-      m_openFile([](const QString& file) { return ShellExecuteFile(file); })
+      m_openFile([](const QString& file) { return OpenOnDesktop(file); })
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,9 +81,11 @@ FileBrowser::FileBrowser(ProgramState& state, QWidget* parent)
     m_tree->sortByColumn(0, Qt::AscendingOrder);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    m_tree->setDragDropMode(QAbstractItemView::DropOnly);
-    m_tree->setDefaultDropAction(Qt::CopyAction);
-    m_tree->setAcceptDrops(true);
+    // Files dragged onto the browser are selected by the window, never
+    // moved or copied into a folder: no view takes a drop itself.
+    m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_tree->setAcceptDrops(false);
+    m_tree->viewport()->setAcceptDrops(false);
     leftLayout->addWidget(m_tree);
 
     // File list: the entries of the tree's folder that the program can
@@ -98,9 +103,9 @@ FileBrowser::FileBrowser(ProgramState& state, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    m_list->setDragDropMode(QAbstractItemView::DropOnly);
-    m_list->setDefaultDropAction(Qt::CopyAction);
-    m_list->setAcceptDrops(true);
+    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_list->setAcceptDrops(false);
+    m_list->viewport()->setAcceptDrops(false);
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(FolderListModel::NameColumn, Qt::AscendingOrder);
     QHeaderView* header = m_list->header();
@@ -108,10 +113,18 @@ FileBrowser::FileBrowser(ProgramState& state, QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSortIndicatorShown(true);
-    header->resizeSection(FolderListModel::NameColumn, 220);
-    header->resizeSection(FolderListModel::SizeColumn, 90);
-    header->resizeSection(FolderListModel::TypeColumn, 140);
-    header->resizeSection(FolderListModel::ModifiedColumn, 140);
+    // The name takes what the window gives; the other columns are as wide
+    // as their texts, so that the date is never cut off next to empty room.
+    header->setSectionResizeMode(FolderListModel::NameColumn, QHeaderView::Stretch);
+    header->setMinimumSectionSize(40);
+    const QFontMetrics metrics(m_list->font());
+    const int padding = 3 * metrics.averageCharWidth() + 8;
+    header->resizeSection(FolderListModel::SizeColumn, metrics.horizontalAdvance(QStringLiteral("999,9 MB")) + padding);
+    header->resizeSection(FolderListModel::TypeColumn, metrics.horizontalAdvance(QStringLiteral("PostScript-Dokument")) + padding);
+    header->resizeSection(FolderListModel::ModifiedColumn,
+                          metrics.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)),
+                                                                       QLocale::ShortFormat))
+                              + padding);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, &FileBrowser::ShowColumnMenu);
     rightLayout->addWidget(m_list);
@@ -236,6 +249,55 @@ void FileBrowser::VirtualExplorerListviewDblClick(const QModelIndex& index)
         BrowseTo(path);
     else
         m_openFile(path);
+}
+
+int FileBrowser::SelectGivenFiles(const QStringList& paths)
+{
+    // The same file named twice, or through a link, counts once.
+    QStringList wanted;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        const QString key = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+        if (!wanted.contains(key))
+            wanted << key;
+    }
+    if (wanted.isEmpty())
+        return 0;
+    if (!BrowseTo(QFileInfo(wanted.first()).absolutePath()))
+        return int(wanted.size());
+
+    QItemSelection selection;
+    QStringList order;
+    QModelIndex first;
+    for (int row = 0; row < m_listFilter->rowCount(); ++row) {
+        const QModelIndex index = m_listFilter->index(row, FolderListModel::NameColumn);
+        const QString listed = index.data(FolderListModel::FilePathRole).toString();
+        const QString canonical = QFileInfo(listed).canonicalFilePath();
+        if (!wanted.contains(canonical.isEmpty() ? listed : canonical))
+            continue;
+        selection.select(index, index.siblingAtColumn(m_listFilter->columnCount() - 1));
+        order << listed;
+        if (!first.isValid())
+            first = index;
+    }
+    if (first.isValid()) {
+        m_list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        m_list->scrollTo(first);
+    }
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Combined in the order they were given, as far as that order is known.
+    std::stable_sort(order.begin(), order.end(), [&wanted](const QString& a, const QString& b) {
+        const auto rank = [&wanted](const QString& p) {
+            const QString c = QFileInfo(p).canonicalFilePath();
+            return wanted.indexOf(c.isEmpty() ? p : c);
+        };
+        return rank(a) < rank(b);
+    });
+    m_state.SelectionOrder = order;
+    m_connectHint = CombineHint(m_connectCaption, m_state.SelectionOrder);
+    emit ImageConnectHintChanged(m_connectHint);
+    return int(wanted.size() - order.size());
 }
 
 QStringList FileBrowser::SelectedFiles() const

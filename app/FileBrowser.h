@@ -55,6 +55,13 @@ public:
     // Selects folder in the tree and expands it, collapsing the rest first.
     bool BrowseTo(const QString& folder);
 
+    // Files given at start or dropped onto the window: opens the folder of
+    // the first one and selects those of the given files that the list
+    // shows there, in the given order for combining. Returns how many were
+    // left out (other folders, gone, or of a kind the list does not show).
+    // No file is copied or moved.
+    int SelectGivenFiles(const QStringList& paths);
+
     // Full paths of the selected items in the list's order, top to bottom.
     QStringList SelectedFiles() const;
     // Reads the shown folder again; selection and expanded folders stay.

@@ -9,10 +9,30 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 
 FolderListModel::FolderListModel(QObject* parent) : QAbstractTableModel(parent)
 {
+    // A session without an icon theme of its own (a bare window manager)
+    // still shows each file type's icon: the freedesktop theme most
+    // desktops ship stands in where the current theme has none.
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& folder :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(folder))
+                paths << folder;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        for (const QString& folder : paths) {
+            if (QFileInfo::exists(folder + QStringLiteral("/Adwaita/index.theme"))) {
+                QIcon::setThemeName(QStringLiteral("Adwaita"));
+                break;
+            }
+        }
+    }
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
         if (path == m_folder)
             emit FolderChangedOnDisk();
@@ -213,13 +233,9 @@ QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == NameColumn)
+    if (index.isValid() && index.column() == NameColumn)
         f |= Qt::ItemIsEditable;
-    if (index.row() < m_entries.size() && m_entries[index.row()].isFolder)
-        f |= Qt::ItemIsDropEnabled;
     return f;
 }
 
@@ -245,45 +261,4 @@ bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, i
     e.modified = info.lastModified();
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     return true;
-}
-
-QStringList FolderListModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
-
-Qt::DropActions FolderListModel::supportedDropActions() const { return Qt::CopyAction; }
-
-QString FolderListModel::DropTarget(const QModelIndex& parent) const
-{
-    if (parent.isValid() && parent.row() < m_entries.size() && m_entries[parent.row()].isFolder)
-        return FilePath(parent.row());
-    return m_folder;
-}
-
-bool FolderListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
-                                      const QModelIndex& parent) const
-{
-    return data && data->hasUrls() && action == Qt::CopyAction && !DropTarget(parent).isEmpty();
-}
-
-bool FolderListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                                   const QModelIndex& parent)
-{
-    if (!canDropMimeData(data, action, row, column, parent))
-        return false;
-    const QDir target(DropTarget(parent));
-    bool copied = false;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo source(url.toLocalFile());
-        if (!source.isFile())
-            continue;
-        const QString destination = target.filePath(source.fileName());
-        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
-            continue;
-        if (QFile::copy(source.absoluteFilePath(), destination))
-            copied = true;
-    }
-    if (copied)
-        emit FolderChangedOnDisk();
-    return copied;
 }

@@ -40,15 +40,6 @@ public:
     // Renaming in place.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Files dropped onto the list are copied into the folder (or onto the
-    // folder row they were dropped on); nothing existing is overwritten.
-    QStringList mimeTypes() const override;
-    Qt::DropActions supportedDropActions() const override;
-    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                         const QModelIndex& parent) const override;
-    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                      const QModelIndex& parent) override;
-
 signals:
     void FolderChangedOnDisk();
 

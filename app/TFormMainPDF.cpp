@@ -4,6 +4,8 @@
 #include "app/Artwork.h"
 #include "app/FileBrowser.h"
 #include "app/ImageButton.h"
+#include "app/RunSummaryDialog.h"
+#include "core/DesktopOpen.h"
 #include "core/LanguageFile.h"
 #include "dialogs/ElFormCaption.h"
 #include "dialogs/LanguageMenu.h"
@@ -24,6 +26,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -35,10 +40,13 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -63,6 +71,19 @@ QAction* AddRadio(QMenu* menu, QActionGroup* group, const QString& name, const Q
     a->setData(tag);
     group->addAction(a);
     return a;
+}
+
+// The local files of a drag; empty when it carries none.
+QStringList DraggedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
 }
 
 QLabel* StatusImage(QWidget* parent, const QString& name, const QPixmap& pixmap)
@@ -108,6 +129,7 @@ void TFormMainPDF::FormCreate()
 
     // 5. Texts.
     TranslateTexts();
+    AddKeyboardAccess();
 
     // 6. A display that is not at 96 dpi gets taller buttons.
     if (GetScreenDPI() != 96) {
@@ -156,6 +178,14 @@ void TFormMainPDF::CreateWidgets()
     outer->setSpacing(4);
 
     m_browser = new FileBrowser(m_state, central);
+    // Files dragged onto the tree or the list are selected, wherever they
+    // are dropped; the views themselves take no drop.
+    setAcceptDrops(true);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_browser->TreeView()),
+                                    static_cast<QAbstractItemView*>(m_browser->ListView())}) {
+        view->viewport()->setAcceptDrops(true);
+        view->viewport()->installEventFilter(this);
+    }
 
     auto row = [&](QLabel*& cap, QLabel* path, const QString& capName) {
         auto* frame = new QFrame(central);
@@ -252,6 +282,7 @@ void TFormMainPDF::CreateWidgets()
     bar->setMinimumHeight(qMax(20, fontMetrics().height() + 4));
     connect(m_browser, &FileBrowser::ImageConnectHintChanged, m_imageConnect, &QWidget::setToolTip);
 
+    OpenOnDesktopHook = [](const QString& target) { OpenOnDesktop(target); };
     ChooseFolder = [this](const QString& start, const QString& title) {
         return QFileDialog::getExistingDirectory(this, title, start);
     };
@@ -452,6 +483,74 @@ void TFormMainPDF::TranslateTexts()
         LangString("Main", "OutputNoConnect", "every source document creates a single output document (default)"));
 }
 
+void TFormMainPDF::AddKeyboardAccess()
+{
+    // Access keys for the menus and their plain entries, from the translated
+    // texts: the first letter of each that no sibling uses yet. Entries whose
+    // text the program reads back (formats, encryption, protection, combine)
+    // keep their texts as they are.
+    const auto mark = [](const QList<QAction*>& actions) {
+        QSet<QChar> used;
+        for (QAction* a : actions) {
+            const qsizetype amp = a->text().indexOf('&');
+            if (amp >= 0 && amp + 1 < a->text().size())
+                used.insert(a->text().at(amp + 1).toLower());
+        }
+        for (QAction* a : actions) {
+            if (a->isSeparator() || a->text().isEmpty() || a->text().contains('&') || a->actionGroup() || a->isCheckable())
+                continue;
+            QString text = a->text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i).toLower();
+                if (c.isLetterOrNumber() && !used.contains(c)) {
+                    used.insert(c);
+                    text.insert(i, '&');
+                    a->setText(text);
+                    break;
+                }
+            }
+        }
+    };
+    mark(menuBar()->actions());
+    for (QMenu* menu : {m_menuDatei, m_menuExtras, m_menuHilfe, m_menuInternet})
+        mark(menu->actions());
+
+    // F10 reaches the menu bar as on other desktops; Alt with a letter opens
+    // a menu through its access key.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty()) {
+            menuBar()->setFocus(Qt::MenuBarFocusReason);
+            menuBar()->setActiveAction(menus.first());
+        }
+    });
+    // Ctrl+Return starts, Delete deletes the selected files (after the
+    // question), Escape cancels a run; each only while its button could be
+    // clicked.
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* start = new QShortcut(key, this);
+        connect(start, &QShortcut::activated, this, [this] {
+            if (m_buttonStart->isEnabled())
+                m_buttonStart->click();
+        });
+    }
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), m_browser->ListView());
+    remove->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (m_buttonDelFile->isEnabled())
+            m_buttonDelFile->click();
+    });
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancel, &QShortcut::activated, this, [this] {
+        if (m_buttonCancel->isEnabled())
+            m_buttonCancel->click();
+    });
+    m_buttonStart->setToolTip(m_buttonStart->toolTip() + QStringLiteral(" (Ctrl+Return)"));
+    m_buttonCancel->setToolTip(m_buttonCancel->toolTip() + QStringLiteral(" (Esc)"));
+    m_buttonDelFile->setToolTip(m_buttonDelFile->toolTip() + QStringLiteral(" (Del)"));
+}
+
 void TFormMainPDF::ApplyLoadedSettings(bool printerKeyWasEmpty)
 {
     FindAction(QStringLiteral("menuSchutzUser1"))->setText(m_state.User1);
@@ -466,7 +565,10 @@ void TFormMainPDF::ApplyLoadedSettings(bool printerKeyWasEmpty)
     UpdateEncryptionIndicator();
 
     m_state.PrinterIndex = -1;
-    ShowPrinter(printerKeyWasEmpty);
+    // With nothing stored the built-in PostScript printer has been taken,
+    // which is all a new user needs: the request to choose a printer only
+    // shows when there is none to take.
+    ShowPrinter(printerKeyWasEmpty && m_state.Printer.isEmpty());
 
     // The TIFF entry joins the format menu at start.
     QAction* tif = AddRadio(m_menuAusgabeformat, m_formatGroup, QStringLiteral("menuTIF"), QStringLiteral("TIFF"), 4);
@@ -569,6 +671,19 @@ void TFormMainPDF::StepProgress()
 }
 
 void TFormMainPDF::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void TFormMainPDF::ShowRunSummary(const ConversionReport& report)
+{
+    if (m_summary)
+        m_summary->close();
+    auto* summary = new RunSummaryDialog(report, m_state, this);
+    summary->SetOpener(OpenOnDesktopHook);
+    summary->setAttribute(Qt::WA_DeleteOnClose);
+    m_summary = summary;
+    summary->show();
+    summary->raise();
+    summary->activateWindow();
+}
 
 // ---- Output format, encryption, protection, combine ----
 
@@ -822,7 +937,7 @@ void TFormMainPDF::ButtonInfoClick() { ShowInfo(this, m_state.GhostscriptPool.ge
 
 void TFormMainPDF::menuBeendenClick() { close(); }
 
-void TFormMainPDF::OpenAddress(const QString& address) { ShellExecuteFile(address); }
+void TFormMainPDF::OpenAddress(const QString& address) { OpenOnDesktop(address); }
 
 void TFormMainPDF::ButtonStartClick()
 {
@@ -877,8 +992,17 @@ void TFormMainPDF::LoadFormSettings()
             rect.moveLeft(rect.left() - (rect.right() + 1 - screen.width()));
         if (rect.bottom() + 1 > screen.height())
             rect.moveTop(rect.top() - (rect.bottom() + 1 - screen.height()));
-        if (maximized)
-            rect = QRect(QPoint(0, 0), screen);
+        // The stored rectangle is the window's normal one. Taking the whole
+        // screen for it (as older versions stored it) would leave a window
+        // that, once un-maximized, still covers the screen with its title
+        // bar out of reach: it is kept inside the screen instead, with room
+        // around it when it would fill the screen.
+        if (maximized && rect.width() >= screen.width() && rect.height() >= screen.height())
+            rect = QRect(QPoint(screen.width() / 10, screen.height() / 10), screen * 8 / 10);
+        rect.setWidth(qMin(rect.width(), screen.width()));
+        rect.setHeight(qMin(rect.height(), screen.height()));
+        rect.moveLeft(qMax(rect.left(), 0));
+        rect.moveTop(qMax(rect.top(), 0));
     }
     setGeometry(rect);
     if (maximized)
@@ -913,8 +1037,67 @@ void TFormMainPDF::FormDestroy()
     SaveFormSettings();
 }
 
+void TFormMainPDF::OpenGivenFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    const int leftOut = m_browser->SelectGivenFiles(files);
+    if (leftOut > 0)
+        statusBar()->showMessage(
+            ReplaceFirst(LangString("Main", "GivenFilesLeftOut",
+                                    "%d Datei(en) nicht ausgewählt: es werden nur Dateien aus dem Ordner der ersten Datei ausgewählt, die sich hier konvertieren lassen."),
+                         QStringLiteral("%d"), QString::number(leftOut)),
+            20000);
+    else
+        statusBar()->clearMessage();
+}
+
+namespace {
+
+// The action a drop of files is taken with: the files stay where they are,
+// so the source must never take it as a move (it would delete its files).
+// A link or a copy leaves them alone; a source that offers nothing else than
+// a move is refused.
+bool TakeFileDrop(QDropEvent* event)
+{
+    if (DraggedFiles(event->mimeData()).isEmpty())
+        return false;
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else if (offered & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
+void TFormMainPDF::dragEnterEvent(QDragEnterEvent* event) { TakeFileDrop(event); }
+
+void TFormMainPDF::dragMoveEvent(QDragMoveEvent* event) { TakeFileDrop(event); }
+
+void TFormMainPDF::dropEvent(QDropEvent* event)
+{
+    if (TakeFileDrop(event))
+        OpenGivenFiles(DraggedFiles(event->mimeData()));
+}
+
 bool TFormMainPDF::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_browser->TreeView()->viewport() || watched == m_browser->ListView()->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter: dragEnterEvent(static_cast<QDragEnterEvent*>(event)); return true;
+        case QEvent::DragMove: dragMoveEvent(static_cast<QDragMoveEvent*>(event)); return true;
+        case QEvent::DragLeave: return true;
+        case QEvent::Drop: dropEvent(static_cast<QDropEvent*>(event)); return true;
+        default: break;
+        }
+    }
     // Only a left click switches. A right click there opens no menu, and a
     // mode the user cannot see change must not change.
     if ((watched == m_imageConnect || watched == m_imageConnectDis) && event->type() == QEvent::MouseButtonRelease

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/RunSummaryDialog.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "engine/RunWindow.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -51,6 +53,8 @@ public:
     void SetProgressPosition(int position) override;
     void StepProgress() override;
     void ProcessPendingEvents() override;
+    bool SumsUpRuns() const override { return true; }
+    void ShowRunSummary(const ConversionReport& report) override;
 
     // Output format, encryption, protection, combine.
     void AusgabeformatClick(QAction* entry);
@@ -83,6 +87,11 @@ public:
     void ButtonStartClick();
     void ButtonCancelClick();
 
+    // Files given at start or dropped onto the window: their folder opens
+    // with them selected; a note in the status bar says how many of them
+    // could not be selected there.
+    void OpenGivenFiles(const QStringList& files);
+
     // Closing the window while a run goes on asks first when the run has
     // been going for at least this long; a shorter run is simply cancelled.
     int LongRunMilliseconds = 2000;
@@ -90,6 +99,11 @@ public:
     // The folder picker; tests replace it. Returns the chosen folder or
     // empty text when the user cancelled.
     std::function<QString(const QString& start, const QString& title)> ChooseFolder;
+    // Opens a file or folder on the desktop (the run summary's buttons);
+    // tests replace it.
+    std::function<void(const QString& target)> OpenOnDesktopHook;
+    // The summary of the last run while it is shown.
+    RunSummaryDialog* Summary() const { return m_summary; }
 
     QMenu* PopupMenuAusgabeformat() const { return m_popupAusgabeformat; }
     QMenu* PopupMenuOutputDirs() const { return m_popupOutputDirs; }
@@ -101,6 +115,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The creation steps after the widgets exist, in their order.
@@ -108,6 +125,7 @@ private:
     void CreateWidgets();
     void CreateMenus();
     void TranslateTexts();
+    void AddKeyboardAccess();
     void LoadFormSettings();
     void SaveFormSettings();
     void ShowPrinter(bool chooseHint);
@@ -123,6 +141,7 @@ private:
     bool m_closeAfterRun = false;
     QElapsedTimer m_runClock;
     bool m_shownOnce = false;
+    QPointer<RunSummaryDialog> m_summary;
 
     // Menus.
     QMenu* m_menuDatei = nullptr;

@@ -4,6 +4,7 @@
 #include "cli/CliRunWindow.h"
 #include "cli/CliSettingsHost.h"
 #include "core/LanguageFile.h"
+#include "core/LocaleLanguage.h"
 #include "core/PasswordCipher.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
@@ -61,8 +62,32 @@ void Print(FILE* channel, const QString& text)
 int UsageError(const QString& message)
 {
     Print(stderr, QStringLiteral("kalvinora-cli: ") + message);
-    Print(stderr, QStringLiteral("Try 'kalvinora-cli --help'."));
+    Print(stderr, LangString("CLI", "TryHelp", "Mehr dazu mit 'kalvinora-cli --help'."));
     return ExitUsage;
+}
+
+QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
+
+// The help text, in the language of the run: Qt's own help would speak
+// English whatever the user reads.
+QString HelpText(const QList<std::pair<QString, QString>>& options)
+{
+    qsizetype width = 0;
+    for (const auto& option : options)
+        width = qMax(width, option.first.size());
+    QStringList lines;
+    lines << LangString("CLI", "Usage", "Aufruf:") + QStringLiteral(" kalvinora-cli [")
+                 + LangString("CLI", "OptionsWord", "Optionen") + QStringLiteral("] ")
+                 + LangString("CLI", "FileWord", "DATEI") + QStringLiteral("...");
+    lines << LangString("CLI", "Description",
+                        "Wandelt Word-Dokumente, Bilder und PostScript-Dateien in PDF, BMP, JPEG, PCX oder TIFF um, mit den Einstellungen des Fensterprogramms Kalvinora (die Einstellungsdatei wird nur gelesen).");
+    lines << QString() << LangString("CLI", "OptionsHeading", "Optionen:");
+    for (const auto& [names, text] : options)
+        lines << QStringLiteral("  ") + names.leftJustified(width + 2) + text;
+    lines << QString() << LangString("CLI", "ArgumentsHeading", "Argumente:");
+    lines << QStringLiteral("  ") + (LangString("CLI", "FileWord", "DATEI") + QStringLiteral("...")).leftJustified(width + 2)
+                 + LangString("CLI", "FilesHelp", "Die zu konvertierenden Dateien, in der Reihenfolge des zusammengefassten Dokuments.");
+    return lines.join('\n');
 }
 
 int FormatNumber(const QString& name)
@@ -83,52 +108,70 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalvinora-cli"));
 
+    // The options' texts are written into the help text below, once the
+    // language of the run is known.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Converts Word documents, pictures and PostScript files into PDF, BMP, JPEG, PCX or TIFF,\n"
-        "with the settings of the Kalvinora window program (the settings file is only read)."));
-    const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output format: pdf, bmp, jpeg, pcx or tiff."),
-                                          QStringLiteral("format"));
-    const QCommandLineOption outputOption(QStringLiteral("output-dir"),
-                                          QStringLiteral("Write the output into this folder (default: next to each input)."),
-                                          QStringLiteral("dir"));
-    const QCommandLineOption combineOption(QStringLiteral("combine"), QStringLiteral("Combine all inputs into one output document, in the order given."));
-    const QCommandLineOption setOption(QStringLiteral("set"),
-                                       QStringLiteral("Use this value of a settings key for this run only (e.g. Bit=128, ProtP=secret)."),
-                                       QStringLiteral("key=value"));
-    const QCommandLineOption printersOption(QStringLiteral("list-printers"), QStringLiteral("List the printers and end."));
-    const QCommandLineOption gsOption(QStringLiteral("list-ghostscript"), QStringLiteral("List the Ghostscript installations and end."));
-    parser.addOptions({formatOption, outputOption, combineOption, setOption, printersOption, gsOption});
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption formatOption(QStringLiteral("format"), QString(), QStringLiteral("format"));
+    const QCommandLineOption outputOption(QStringLiteral("output-dir"), QString(), QStringLiteral("dir"));
+    const QCommandLineOption combineOption(QStringLiteral("combine"), QString());
+    const QCommandLineOption setOption(QStringLiteral("set"), QString(), QStringLiteral("key=value"));
+    const QCommandLineOption langOption(QStringLiteral("lang"), QString(), QStringLiteral("de|en"));
+    const QCommandLineOption printersOption(QStringLiteral("list-printers"), QString());
+    const QCommandLineOption gsOption(QStringLiteral("list-ghostscript"), QString());
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}, QString());
+    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}, QString());
+    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, printersOption, gsOption, helpOption,
+                       versionOption});
     QCoreApplication::setApplicationVersion(GetFileVersionText(QStringLiteral("%d.%d.%d.%d")));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to convert, in the order of the combined document."),
-                                 QStringLiteral("FILE..."));
-
-    if (!parser.parse(QCoreApplication::arguments()))
-        return UsageError(parser.errorText());
-    if (parser.isSet(helpOption)) {
-        Print(stdout, parser.helpText());
-        return ExitConverted;
-    }
-    if (parser.isSet(versionOption)) {
-        Print(stdout, QStringLiteral("kalvinora-cli ") + QCoreApplication::applicationVersion());
-        return ExitConverted;
-    }
+    const bool parsed = parser.parse(QCoreApplication::arguments());
 
     CliDialogHost dialogs;
     ScopedDialogHost dialogHost(&dialogs);
 
     // The window program's settings, read only: no older file is moved here.
+    // The language is the one chosen in the window, else the locale's;
+    // --lang overrides both for this run.
     ClearDataFolderCache();
     const QString settingsFile = GetDataFolder() + QStringLiteral("settings.ini");
     SettingsFileName() = settingsFile;
-    {
-        const TMyIniFile ini(settingsFile);
-        QString lgFile = ini.ReadString(QStringLiteral("Allgemein"), QStringLiteral("LgFile"), QStringLiteral("deutsch.lng"));
-        if (lgFile.isEmpty())
-            lgFile = QStringLiteral("deutsch.lng");
-        OpenLanguageFile(platform::ProgramFolder() + lgFile);
+    const QString storedLgFile = TMyIniFile(settingsFile).ReadString(QStringLiteral("Allgemein"), QStringLiteral("LgFile"), QString());
+    OpenLanguageFile(platform::ProgramDataFolder() + StartLanguageFile(storedLgFile));
+    QString chosenLgFile;
+    if (parser.isSet(langOption)) {
+        chosenLgFile = LanguageFileForCode(parser.value(langOption));
+        if (chosenLgFile.isEmpty())
+            return UsageError(WithValue(LangString("CLI", "UnknownLanguage", "unbekannte Sprache '%s' (de oder en)"),
+                                        parser.value(langOption)));
+        OpenLanguageFile(platform::ProgramDataFolder() + chosenLgFile);
+    }
+
+    if (!parsed) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return UsageError(WithValue(LangString("CLI", "UnknownOption", "unbekannte Option '%s'"),
+                                        parser.unknownOptionNames().first()));
+        return UsageError(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        Print(stdout, HelpText({
+            {QStringLiteral("--format <format>"), LangString("CLI", "FormatHelp", "Ausgabeformat: pdf, bmp, jpeg, pcx oder tiff.")},
+            {QStringLiteral("--output-dir <dir>"),
+             LangString("CLI", "OutputDirHelp", "Die Ausgaben in diesen Ordner schreiben (sonst neben jede Eingabe).")},
+            {QStringLiteral("--combine"),
+             LangString("CLI", "CombineHelp", "Alle Eingaben in der angegebenen Reihenfolge zu einem Ausgabedokument zusammenfassen.")},
+            {QStringLiteral("--set <key=value>"),
+             LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=128, ProtP=geheim).")},
+            {QStringLiteral("--lang <de|en>"), LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
+            {QStringLiteral("--list-printers"), LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
+            {QStringLiteral("--list-ghostscript"),
+             LangString("CLI", "ListGhostscriptHelp", "Die gefundenen Ghostscript-Installationen auflisten und beenden.")},
+            {QStringLiteral("-h, --help"), LangString("CLI", "HelpHelp", "Diese Hilfe zeigen und beenden.")},
+            {QStringLiteral("-v, --version"), LangString("CLI", "VersionHelp", "Die Version zeigen und beenden.")},
+        }));
+        return ExitConverted;
+    }
+    if (parser.isSet(versionOption)) {
+        Print(stdout, QStringLiteral("kalvinora-cli ") + QCoreApplication::applicationVersion());
+        return ExitConverted;
     }
 
     if (parser.isSet(printersOption)) {
@@ -148,19 +191,19 @@ int main(int argc, char* argv[])
 
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
-        return UsageError(QStringLiteral("no files given"));
+        return UsageError(LangString("CLI", "NoFiles", "keine Dateien angegeben"));
 
     int format = -1;
     if (parser.isSet(formatOption)) {
         format = FormatNumber(parser.value(formatOption));
         if (format < 0)
-            return UsageError(QStringLiteral("unknown format '%1'").arg(parser.value(formatOption)));
+            return UsageError(WithValue(LangString("CLI", "UnknownFormat", "unbekanntes Ausgabeformat '%s'"), parser.value(formatOption)));
     }
     QString outputDir;
     if (parser.isSet(outputOption)) {
         const QFileInfo dir(parser.value(outputOption));
         if (!dir.isDir())
-            return UsageError(QStringLiteral("'%1' is not a folder").arg(parser.value(outputOption)));
+            return UsageError(WithValue(LangString("CLI", "NotAFolder", "'%s' ist kein Ordner"), parser.value(outputOption)));
         outputDir = dir.absoluteFilePath();
     }
 
@@ -168,24 +211,24 @@ int main(int argc, char* argv[])
     // this run; the settings file itself is never written.
     QTemporaryDir scratch(GetDataFolder() + QStringLiteral("cli-XXXXXX"));
     if (!scratch.isValid())
-        return UsageError(QStringLiteral("cannot create a temporary folder in %1").arg(GetDataFolder()));
+        return UsageError(WithValue(LangString("CLI", "NoScratchFolder", "In %s lässt sich kein temporärer Ordner anlegen"), GetDataFolder()));
     const QString runSettings = scratch.filePath(QStringLiteral("settings.ini"));
     if (QFile::exists(settingsFile) && !QFile::copy(settingsFile, runSettings))
-        return UsageError(QStringLiteral("cannot read %1").arg(settingsFile));
+        return UsageError(WithValue(LangString("CLI", "CannotRead", "%s lässt sich nicht lesen"), settingsFile));
     {
         TMyIniFile ini(runSettings);
         for (const QString& assignment : parser.values(setOption)) {
             const qsizetype eq = assignment.indexOf('=');
             QString section, key;
             if (eq <= 0)
-                return UsageError(QStringLiteral("--set wants KEY=VALUE, not '%1'").arg(assignment));
+                return UsageError(WithValue(LangString("CLI", "SetForm", "--set erwartet KEY=VALUE, nicht '%s'"), assignment));
             if (!FindSettingsKey(assignment.left(eq).trimmed(), section, key))
-                return UsageError(QStringLiteral("unknown setting '%1'").arg(assignment.left(eq)));
+                return UsageError(WithValue(LangString("CLI", "UnknownSetting", "unbekannte Einstellung '%s'"), assignment.left(eq)));
             QString value = assignment.mid(eq + 1);
             // Any other number would silently mean no encryption at all.
             if (key == QLatin1String("Bit") && value != QLatin1String("0") && value != QLatin1String("40")
                 && value != QLatin1String("128"))
-                return UsageError(QStringLiteral("Bit must be 0, 40 or 128, not '%1'").arg(value));
+                return UsageError(WithValue(LangString("CLI", "BitValues", "Bit muss 0, 40 oder 128 sein, nicht '%s'"), value));
             if (key == QLatin1String("OpenP") || key == QLatin1String("ProtP"))
                 value = PasswordCipher().EncodeToHex(value);
             ini.WriteString(section, key, value);
@@ -211,7 +254,7 @@ int main(int argc, char* argv[])
     for (const QString& f : files) {
         const QFileInfo info(f);
         if (!info.exists()) {
-            Print(stderr, QStringLiteral("kalvinora-cli: %1: no such file").arg(f));
+            Print(stderr, QStringLiteral("kalvinora-cli: ") + WithValue(LangString("CLI", "NoSuchFile", "%s: Datei nicht gefunden"), f));
             ++missing;
             continue;
         }
@@ -228,7 +271,8 @@ int main(int argc, char* argv[])
     // The window program passes over these without a word; here the exit
     // status would otherwise claim them converted.
     for (const QString& dropped : report.Dropped)
-        Print(stderr, QStringLiteral("kalvinora-cli: %1: not converted: the file is gone, read-only or in use").arg(dropped));
+        Print(stderr, QStringLiteral("kalvinora-cli: ")
+                           + WithValue(LangString("CLI", "Dropped", "%s: nicht konvertiert: die Datei ist verschwunden, schreibgeschützt oder in Benutzung"), dropped));
     const bool allConverted = report.Started && missing == 0 && report.Refused == 0 && report.Failures.isEmpty()
                               && report.Dropped.isEmpty() && !report.SectionFailed && dialogs.Errors() == 0;
     return allConverted ? ExitConverted : ExitFailed;

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/LanguageFile.h"
+#include "core/LocaleLanguage.h"
 #include "core/PasswordCipher.h"
 #include "core/Protocol.h"
 #include "core/TMyIniFile.h"
@@ -199,7 +200,8 @@ void LoadSettings(SettingsHost& host)
         s.PSDir.clear();
     if (s.PSDir.isEmpty())
         s.UsePSDir = false;
-    s.LgFile = ini.ReadString(kAllgemein, QStringLiteral("LgFile"), QStringLiteral("deutsch.lng"));
+    // Not chosen yet: the locale's language, which is also what is open.
+    s.LgFile = StartLanguageFile(ini.ReadString(kAllgemein, QStringLiteral("LgFile"), QString()));
 
     const int histCount = ini.ReadInteger(kAusgabe, QStringLiteral("HistCount"), 0);
     for (int i = 0; i < histCount; ++i)

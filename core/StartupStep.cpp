@@ -2,6 +2,7 @@
 
 #include "core/DialogHost.h"
 #include "core/LanguageFile.h"
+#include "core/LocaleLanguage.h"
 #include "core/MessageDlg.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
@@ -56,10 +57,9 @@ void ToolsStartup(const QStringList& arguments)
 
     // The language file is opened even when the choice could not be saved.
     try {
-        QString lgFile = TMyIniFile(SettingsFileName()).ReadString(kAllgemein, kLgFile, QStringLiteral("deutsch.lng"));
-        if (lgFile.isEmpty())
-            lgFile = QStringLiteral("deutsch.lng");
-        OpenLanguageFile(platform::ProgramFolder() + lgFile);
+        // Until a language is chosen, the user's locale decides.
+        const QString lgFile = StartLanguageFile(TMyIniFile(SettingsFileName()).ReadString(kAllgemein, kLgFile, QString()));
+        OpenLanguageFile(platform::ProgramDataFolder() + lgFile);
     } catch (const std::exception& e) {
         ShowStartupError(e);
     }

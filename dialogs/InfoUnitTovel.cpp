@@ -1,5 +1,6 @@
 #include "dialogs/InfoUnitTovel.h"
 
+#include "core/DesktopOpen.h"
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
 #include "core/Protocol.h"
@@ -143,10 +144,10 @@ void TFormInfo::ElHTMLLabel1LinkClick(const QString& target)
         }
         const QString subject = QFileInfo(platform::ProgramFilePath()).fileName() + QStringLiteral(" - ") +
                                 GetFileVersionText(QString::fromLatin1(kVersionFormat));
-        platform::ComposeMail(SupportAddress(), subject, archive);
+        ComposeMailOnDesktop(SupportAddress(), subject, archive);
         return;
     }
-    ShellExecuteFile(target, QString(), QStringLiteral("open"), 1);
+    OpenOnDesktop(target);
 }
 
 void ShowInfo(QWidget* parent, const TGhostscriptPool* ghostscripts)

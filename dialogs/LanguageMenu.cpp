@@ -72,5 +72,5 @@ void LanguageMenu::LanguageItemClick(QAction* item)
 
 LanguageMenu* BuildLanguageMenu(QMenu* menuSprache, ProgramState& state)
 {
-    return new LanguageMenu(menuSprache, state, platform::ProgramFolder());
+    return new LanguageMenu(menuSprache, state, platform::ProgramDataFolder());
 }

@@ -1,5 +1,6 @@
 #include "dialogs/Optionen.h"
 
+#include "core/DesktopOpen.h"
 #include "core/DialogHost.h"
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
@@ -536,7 +537,7 @@ void TFormOption::BuildBottomRow(QBoxLayout* main)
     LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LinkLabel->setOpenExternalLinks(false);
     connect(LinkLabel, &QLabel::linkActivated, this,
-            [](const QString& link) { ShellExecuteFile(link, QString(), QStringLiteral("open"), 1); });
+            [](const QString& link) { OpenOnDesktop(link); });
 
     ButtonOK = new HtmlButton;
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
@@ -916,7 +917,7 @@ void TFormOption::TrackBarJPEGQualChange()
 
 void TFormOption::ButtonProtocolClick()
 {
-    ShellExecuteFile(GetDataFolder() + QStringLiteral("protokoll.txt"), QString(), QStringLiteral("open"), 1);
+    OpenOnDesktop(GetDataFolder() + QStringLiteral("protokoll.txt"));
 }
 
 void TFormOption::ButtonSupportInfoClick()

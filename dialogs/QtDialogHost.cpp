@@ -1,5 +1,6 @@
 #include "dialogs/QtDialogHost.h"
 
+#include "core/LocaleLanguage.h"
 #include "dialogs/Passworteingabe.h"
 #include "dialogs/PromptDialog.h"
 #include "dialogs/TFormSelectLang.h"
@@ -38,7 +39,8 @@ bool QtDialogHost::RepeatPassword(const QString& description, QString& password)
 
 QString QtDialogHost::SelectLanguageFile()
 {
-    TFormSelectLang form(platform::ProgramFolder(), Owner());
+    TFormSelectLang form(platform::ProgramDataFolder(), Owner());
+    form.Preselect(LocaleLanguageFile());
     form.exec();
     return form.SelectedFileName();
 }

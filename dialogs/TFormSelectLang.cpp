@@ -64,6 +64,19 @@ QString TFormSelectLang::SelectedFileName() const
     return (row >= 0 && row < m_files.size()) ? m_files.at(row).fileName : QString();
 }
 
+void TFormSelectLang::Preselect(const QString& fileName)
+{
+    ListBoxLng->clearSelection();
+    ListBoxLng->setCurrentRow(-1);
+    for (int row = 0; row < m_files.size(); ++row) {
+        if (m_files.at(row).fileName.compare(fileName, Qt::CaseInsensitive) == 0) {
+            ListBoxLng->setCurrentRow(row);
+            ListBoxLng->item(row)->setSelected(true);
+            return;
+        }
+    }
+}
+
 void TFormSelectLang::closeEvent(QCloseEvent* event)
 {
     // The close button chooses what is selected, like OK.

@@ -10,8 +10,9 @@ class QListWidget;
 class QPushButton;
 
 // The language choice of the very first start: every language file in the
-// program's folder, listed under its language name. Nothing is selected at
-// first; closing the form counts the same as its OK button.
+// program's folder, listed under its language name. The locale's language is
+// selected at first (nothing when its file is missing); closing the form
+// counts the same as its OK button.
 class TFormSelectLang : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
 
     // The file name of the selected entry, or empty text when none is selected.
     QString SelectedFileName() const;
+    // Selects the entry of this file (letter case ignored); none when absent.
+    void Preselect(const QString& fileName);
 
     QListWidget* ListBoxLng;
     QPushButton* ButtonOK;

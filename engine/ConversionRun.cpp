@@ -155,6 +155,8 @@ private:
     // page of it and the run would count that as converted.
     bool HasContent(const QString& file, const QString& sourceName);
     void ItemFailed(const QString& file, const QString& reason);
+    // A section ended early: said at once, or in the window's summary.
+    void SectionError(const QString& text);
 
     ProgramState& s;
     RunWindow& w;
@@ -170,6 +172,14 @@ private:
     // gone: none of them is ever changed) and of the outputs written so far.
     QSet<QString> selected, outputs;
 };
+
+void Run::SectionError(const QString& text)
+{
+    if (w.SumsUpRuns())
+        report.SectionErrors << text;
+    else
+        ShowError(text);
+}
 
 void Run::ItemFailed(const QString& file, const QString& reason)
 {
@@ -210,6 +220,10 @@ bool Run::Job(bool tagHeader, const QString& sourceName, const QString& sources,
     // Pages that did take their place are outputs of this run all the same.
     for (const QString& file : std::as_const(files.written))
         outputs.insert(FileIdentity(file));
+    // For the window's summary: the file itself, not the blank-free alias it
+    // was written through.
+    if (converted && !files.written.isEmpty())
+        report.Outputs << FileIdentity(files.written.first());
     return converted;
 }
 
@@ -239,6 +253,12 @@ void Run::Classify()
     }
     const int refused = int(selectedFiles.size() - docList.size() - grafikList.size() - psList.size());
     report.Refused = refused;
+    for (const QString& path : selectedFiles) {
+        if (::Classify(path) == Kind::Other)
+            report.RefusedFiles << path;
+    }
+    if (w.SumsUpRuns())
+        return;
     const QString end = LangString(
         "Main", "GraphicErrorEnd",
         "Entweder haben Sie PDF-Dateien oder Grafikdateien (TIFF/PCX) gewählt, diese Dateien können aber nicht direkt in ein anderes Format konvertiert werden! Um Grafiken zu konvertieren, fügen Sie diese bitte in ein Worddokument ein und konvertieren Sie dieses dann.");
@@ -291,8 +311,10 @@ void Run::AskOwnerPassword()
         }
         w.ProcessPendingEvents();
     }
-    if (!s.ProtP.isEmpty() || !runOwnerPassword.isEmpty())
+    if (!s.ProtP.isEmpty() || !runOwnerPassword.isEmpty()) {
         CheckGsVer(s, s.Bit == 1 ? 815 : 814);
+        report.Encrypted = true;
+    }
 }
 
 bool Run::CommonTail(const Entry& source, bool document)
@@ -347,7 +369,7 @@ void Run::WordSection()
         word.FinishWord();
     } catch (const std::exception& e) {
         report.SectionFailed = true;
-        ShowError(ExceptionText(e));
+        SectionError(ExceptionText(e));
     }
     word.ReleaseWord();
 }
@@ -407,7 +429,7 @@ void Run::PictureSection()
         w.StepProgress();
     } catch (const std::exception& e) {
         report.SectionFailed = true;
-        ShowError(ExceptionText(e));
+        SectionError(ExceptionText(e));
     }
 }
 
@@ -495,7 +517,7 @@ void Run::PostScriptSection()
         if (combinedQueued >= 0)
             report.SuccessCount -= combinedQueued;
         report.SectionFailed = true;
-        ShowError(ExceptionText(e));
+        SectionError(ExceptionText(e));
     }
 }
 
@@ -527,6 +549,11 @@ void Run::Close()
     w.SetProgressPosition(0);
     w.SetBusyCursor(false);
     s.RefreshFileList();
+    report.Cancelled = s.CancelRequested;
+    if (w.SumsUpRuns()) {
+        w.ShowRunSummary(report);
+        return;
+    }
     if (!report.Failures.isEmpty())
         ShowError(report.Failures.join('\n'));
     if (report.SuccessCount > 0)

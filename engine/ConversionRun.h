@@ -14,6 +14,12 @@ struct ConversionReport {
     QStringList Dropped;      // gone since they were selected, or PostScript files that cannot be opened
     bool SectionFailed = false;  // a whole section ended on a failure
     bool Started = false;     // false when a precondition stopped the run
+    // For the window's summary of the run.
+    QStringList Outputs;       // the first output file of each conversion
+    QStringList RefusedFiles;  // the files of kinds that are not converted
+    QStringList SectionErrors; // why a section ended early
+    bool Encrypted = false;    // PDF outputs were written with encryption
+    bool Cancelled = false;
 };
 
 // The start button: converts every selected file and reports the result.

@@ -1,5 +1,7 @@
 #pragma once
 
+struct ConversionReport;
+
 // What a conversion run needs of the window that started it. The main window
 // and the command-line front end both implement it, so both drive the same
 // run.
@@ -17,4 +19,10 @@ public:
     virtual void StepProgress() = 0;
     // Lets the window handle clicks and repaints that are waiting.
     virtual void ProcessPendingEvents() = 0;
+
+    // A window that sums a run up at its end gets the report there, instead
+    // of a message for the refused files, one for each failed section and
+    // the closing ones; the command line keeps its messages as they come.
+    virtual bool SumsUpRuns() const { return false; }
+    virtual void ShowRunSummary(const ConversionReport& report) { (void)report; }
 };

@@ -75,6 +75,15 @@ QString ProgramFolder()
     return folder;
 }
 
+QString ProgramDataFolder()
+{
+    const QString folder = ProgramFolder();
+    const QString installed = QDir::cleanPath(folder + QStringLiteral(KALVINORA_DATA_FROM_BIN));
+    if (QFileInfo(installed).isDir())
+        return installed + '/';
+    return folder;
+}
+
 QString UserName()
 {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)

@@ -24,6 +24,11 @@ void SetProgramFilePath(const QString& path);
 // Folder of the program file, with a trailing "/".
 QString ProgramFolder();
 
+// Folder of the language files and resources, with a trailing "/": the
+// installed tree's share/kalvinora/ beside the program's bin/ when there is
+// one, else the program's own folder (as in the build tree).
+QString ProgramDataFolder();
+
 // Name of the user the program runs for.
 QString UserName();
 

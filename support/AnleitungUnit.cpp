@@ -5,6 +5,9 @@
 #include "core/Tools.h"
 #include "platform/SystemPaths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString kTable = QStringLiteral("<table width=\"100%\" border=\"0\" class=\"Text\">");
@@ -144,8 +147,17 @@ QStringList AnleitungTemplate(bool newSystem)
 QStringList AnleitungPageLines(const QString& programFolder, bool newSystem, const HelpTextLookup& texts)
 {
     const QString path = HelpPathPrefix(programFolder);
+    // The pictures show the windows in the manual's language: a language
+    // file names the folder of its pictures.
+    // A folder that is not there leaves the pictures of the program's own
+    // (German) manual.
+    QString pictures = texts(QStringLiteral("Anleitung"), QStringLiteral("PictureFolder"), QStringLiteral("png"));
+    if (pictures.contains(QLatin1String("..")) || QDir::isAbsolutePath(pictures)
+        || !QFileInfo(QDir(programFolder).filePath(pictures)).isDir())
+        pictures = QStringLiteral("png");
     QStringList lines;
-    for (const QString& templateLine : AnleitungTemplate(newSystem)) {
+    for (QString templateLine : AnleitungTemplate(newSystem)) {
+        templateLine.replace(QStringLiteral("##PATH##png/"), QStringLiteral("##PATH##") + pictures + QLatin1Char('/'));
         HelpTemplateLine line(templateLine);
         line.Replace(QStringLiteral("##PATH##"), path);
         // Each marker is replaced everywhere in the line at once; texts that
@@ -165,7 +177,7 @@ void BuildAnleitungPage()
 {
     const bool newSystem = IsWindows2000OrLater();
     WriteHelpPage(GetDataFolder() + QStringLiteral("Anleitung.htm"),
-                  AnleitungPageLines(platform::ProgramFolder(), newSystem, LanguageFileTexts()));
+                  AnleitungPageLines(platform::ProgramDataFolder(), newSystem, LanguageFileTexts()));
 }
 
 void menuAnleitungClick() { OpenHelpPage(GetDataFolder() + QStringLiteral("Anleitung.htm"), BuildAnleitungPage); }

@@ -1,5 +1,6 @@
 #include "support/HelpPages.h"
 
+#include "core/DesktopOpen.h"
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
 #include "core/Tools.h"
@@ -88,7 +89,7 @@ void OpenHelpPage(const QString& path, const std::function<void()>& build)
 {
     build();
     if (QFileInfo(path).isFile()) {
-        ShellExecuteFile(path, QString(), QStringLiteral("open"), 1);
+        OpenOnDesktop(path);
         return;
     }
     const QString text = ReplaceFirst(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."),

@@ -36,10 +36,18 @@ class TestCommandLine : public QObject {
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     QString DataFolder() const { return m_home->filePath(QStringLiteral("share/Kalvinora")); }
 
-    CliResult Cli(const QStringList& arguments)
+    // locale: variables to set for this run ("LANG=..."); a name without a
+    // value is removed.
+    CliResult Cli(const QStringList& arguments, const QStringList& locale = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& variable : locale) {
+            if (variable.contains('='))
+                env.insert(variable.section('=', 0, 0), variable.section('=', 1));
+            else
+                env.remove(variable);
+        }
         env.insert(QStringLiteral("HOME"), m_home->path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("share")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
@@ -182,19 +190,19 @@ private slots:
         QTest::newRow("all converted") << QStringList{"good.ps"} << 0 << QString() << true;
         QTest::newRow("a refused file") << QStringList{"good.ps", "scan.pdf"} << 1
                                         << "Eine ausgewählte Datei wird nicht konvertiert." << true;
-        QTest::newRow("a missing file") << QStringList{"good.ps", "missing.ps"} << 1 << "missing.ps: no such file" << true;
+        QTest::newRow("a missing file") << QStringList{"good.ps", "missing.ps"} << 1 << "missing.ps: Datei nicht gefunden" << true;
         QTest::newRow("a file Ghostscript refuses") << QStringList{"good.ps", "letter.ps"} << 1
                                                     << "Ghostscript konnte die Datei" << true;
-        QTest::newRow("a read-only PostScript file") << QStringList{"good.ps", "locked.ps"} << 1 << "locked.ps: not converted"
+        QTest::newRow("a read-only PostScript file") << QStringList{"good.ps", "locked.ps"} << 1 << "locked.ps: nicht konvertiert"
                                                      << true;
-        QTest::newRow("nothing but missing files") << QStringList{"missing.ps"} << 1 << "missing.ps: no such file" << false;
-        QTest::newRow("unknown option") << QStringList{"--frobnicate", "good.ps"} << 2 << "frobnicate" << false;
+        QTest::newRow("nothing but missing files") << QStringList{"missing.ps"} << 1 << "missing.ps: Datei nicht gefunden" << false;
+        QTest::newRow("unknown option") << QStringList{"--frobnicate", "good.ps"} << 2 << "unbekannte Option 'frobnicate'" << false;
         QTest::newRow("unknown format") << QStringList{"--format", "gif", "good.ps"} << 2 << "gif" << false;
         QTest::newRow("unknown setting") << QStringList{"--set", "Colour=blue", "good.ps"} << 2 << "Colour" << false;
         QTest::newRow("key length that means no encryption") << QStringList{"--set", "Bit=2", "good.ps"} << 2
-                                                             << "Bit must be 0, 40 or 128" << false;
+                                                             << "Bit muss 0, 40 oder 128" << false;
         QTest::newRow("setting without value") << QStringList{"--set", "Bit", "good.ps"} << 2 << "KEY=VALUE" << false;
-        QTest::newRow("no files") << QStringList{} << 2 << "no files given" << false;
+        QTest::newRow("no files") << QStringList{} << 2 << "keine Dateien angegeben" << false;
         QTest::newRow("output folder missing") << QStringList{"--output-dir", "nowhere", "good.ps"} << 2 << "nowhere"
                                                << false;
     }
@@ -238,11 +246,72 @@ private slots:
         QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
     }
 
+    // Until a language is chosen in the window, the locale decides; a stored
+    // choice wins over the locale and --lang over both, for messages, help
+    // and errors alike.
+    void speaksTheLanguageOfLocaleSettingsAndOption_data()
+    {
+        QTest::addColumn<QStringList>("locale");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+
+        const QStringList english{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"};
+        const QStringList german{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=de_DE.UTF-8"};
+        const QString convertedEn = QStringLiteral("1 document(s) converted successfully.");
+        const QString convertedDe = QStringLiteral("Es wurde(n) 1 Dokument(e) erfolgreich konvertiert.");
+        QTest::newRow("English locale") << english << QString() << QStringList{"a.ps"} << 0 << convertedEn;
+        QTest::newRow("German locale") << german << QString() << QStringList{"a.ps"} << 0 << convertedDe;
+        QTest::newRow("C locale") << QStringList{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=C"} << QString()
+                                  << QStringList{"a.ps"} << 0 << convertedEn;
+        QTest::newRow("LC_MESSAGES before LANG")
+            << QStringList{"LANGUAGE", "LC_ALL", "LC_MESSAGES=de_AT.UTF-8", "LANG=en_GB.UTF-8"} << QString()
+            << QStringList{"a.ps"} << 0 << convertedDe;
+        QTest::newRow("LANGUAGE list first") << QStringList{"LANGUAGE=en:de", "LC_ALL", "LANG=de_DE.UTF-8"} << QString()
+                                             << QStringList{"a.ps"} << 0 << convertedEn;
+        QTest::newRow("stored choice wins over the locale") << german << "english.lng" << QStringList{"a.ps"} << 0 << convertedEn;
+        QTest::newRow("--lang wins over the locale") << english << QString() << QStringList{"--lang", "de", "a.ps"} << 0
+                                                     << convertedDe;
+        QTest::newRow("--lang wins over the stored choice") << german << "deutsch.lng" << QStringList{"--lang=en", "a.ps"} << 0
+                                                            << convertedEn;
+        QTest::newRow("English help") << english << QString() << QStringList{"--help"} << 0 << "Usage: kalvinora-cli";
+        QTest::newRow("German help") << german << QString() << QStringList{"--help"} << 0 << "Aufruf: kalvinora-cli";
+        QTest::newRow("English usage error") << english << QString() << QStringList{"--format", "gif", "a.ps"} << 2
+                                             << "unknown format 'gif'";
+        QTest::newRow("German usage error") << english << QString() << QStringList{"--lang", "de", "--format", "gif", "a.ps"}
+                                            << 2 << "unbekanntes Ausgabeformat 'gif'";
+        QTest::newRow("English missing file") << english << QString() << QStringList{"gone.ps"} << 1 << "gone.ps: no such file";
+        QTest::newRow("unknown language") << english << QString() << QStringList{"--lang", "fr", "a.ps"} << 2
+                                          << "unknown language 'fr'";
+    }
+    void speaksTheLanguageOfLocaleSettingsAndOption()
+    {
+        QFETCH(QStringList, locale);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        if (!stored.isEmpty()) {
+            QVERIFY(QDir().mkpath(DataFolder()));
+            WriteFile(DataFolder() + QStringLiteral("/settings.ini"), "[Allgemein]\r\nLgFile=" + stored.toLatin1() + "\r\n");
+        }
+        WritePostScript(Path("a.ps"), {"A"});
+
+        const CliResult r = Cli(arguments, locale);
+
+        QVERIFY2(r.exitCode == exitCode, qPrintable(Show(r)));
+        QVERIFY2((r.out + r.err).contains(says), qPrintable(Show(r)));
+        // A language that was only taken from the locale is not stored.
+        if (stored.isEmpty())
+            QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
+    }
+
     void helpAndVersion()
     {
         const CliResult help = Cli({"--help"});
         QCOMPARE(help.exitCode, 0);
-        for (const char* option : {"--format", "--output-dir", "--combine", "--set", "--list-printers", "--list-ghostscript"})
+        for (const char* option : {"--format", "--output-dir", "--combine", "--set", "--lang", "--list-printers", "--list-ghostscript"})
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
         const CliResult version = Cli({"--version"});
         QCOMPARE(version.exitCode, 0);

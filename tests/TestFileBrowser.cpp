@@ -695,30 +695,6 @@ private slots:
         QCOMPARE(ListedNames(*browser), QStringList({"b.pdf", "renamed.pdf"}));
     }
 
-    void droppedFilesAreCopiedIn()
-    {
-        auto source = MakeFolder({});
-        Touch(source->filePath("new.pdf"), 7, 'n');
-        Touch(source->filePath("b.pdf"), 9, 'o');
-        auto dir = MakeFolder({}, {"sub"});
-        Touch(dir->filePath("b.pdf"), 3, 'b');
-        ProgramState state;
-        auto browser = MakeBrowser(state);
-        QVERIFY(browser->BrowseTo(dir->path()));
-
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(source->filePath("new.pdf")), QUrl::fromLocalFile(source->filePath("b.pdf"))});
-        QAbstractItemModel* model = browser->ListView()->model();
-        QVERIFY(model->dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()));
-        QCOMPARE(QFileInfo(dir->filePath("new.pdf")).size(), 7);
-        QCOMPARE(QFileInfo(dir->filePath("b.pdf")).size(), 3);
-        QVERIFY(QFileInfo::exists(source->filePath("new.pdf")));
-        QTRY_COMPARE(ListedNames(*browser), QStringList({"sub", "b.pdf", "new.pdf"}));
-
-        QVERIFY(model->dropMimeData(&data, Qt::CopyAction, -1, -1, ListRow(*browser, "sub")));
-        QCOMPARE(QFileInfo(dir->filePath("sub/b.pdf")).size(), 9);
-    }
-
     void viewStateRoundTrip()
     {
         auto dir = MakeFolder({"one/two/deep.pdf"}, {"one/two", "other/inner", "gone"});

@@ -1,5 +1,7 @@
+#include "support/RecordingDialogHost.h"
 #include "support/TestEnvironment.h"
 
+#include "core/DesktopOpen.h"
 #include "core/LanguageFile.h"
 #include "core/Settings.h"
 #include "core/UniCodeException.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -356,7 +359,7 @@ private slots:
         const QStringList manual = ReadPage(GetDataFolder() + QStringLiteral("Anleitung.htm"));
         QCOMPARE(manual.size(), AnleitungTemplate(true).size());
         QCOMPARE(manual.at(6), QStringLiteral("\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"file://")
-                                   + platform::ProgramFolder() + QStringLiteral("style.css\">"));
+                                   + platform::ProgramDataFolder() + QStringLiteral("style.css\">"));
     }
 
     void everyFileTheManualNamesIsInstalled()
@@ -388,7 +391,7 @@ private slots:
     void shippedLanguageFilesFillTheHelpPages()
     {
         QFETCH(QString, file);
-        const QString path = platform::ProgramFolder() + file;
+        const QString path = platform::ProgramDataFolder() + file;
         QFile raw(path);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();
@@ -398,8 +401,23 @@ private slots:
         const Texts texts = ReadLanguageFile(path);
         for (const QString& key : ManualKeys())
             QVERIFY2(!texts.value(QStringLiteral("Anleitung")).value(key).isEmpty(), qPrintable(key));
-        const QStringList manual = AnleitungPageLines(platform::ProgramFolder(), true, Lookup(texts));
+        const QStringList manual = AnleitungPageLines(platform::ProgramDataFolder(), true, Lookup(texts));
         QVERIFY(!manual.join('\n').contains(QRegularExpression(QStringLiteral("#\\d{4}#"))));
+        // Every picture of the manual is there, in the language's own folder.
+        const QString prefix = QStringLiteral("file://") + platform::ProgramDataFolder();
+        const QString pictureFolder = texts.value(QStringLiteral("Anleitung")).value(QStringLiteral("PictureFolder"));
+        QVERIFY(!pictureFolder.isEmpty());
+        int pictures = 0;
+        for (const QString& line : manual) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<img src=\"([^\"]+)\"")).match(line);
+            if (!m.hasMatch())
+                continue;
+            ++pictures;
+            const QString src = m.captured(1);
+            QVERIFY2(src.startsWith(prefix + pictureFolder + QLatin1Char('/')), qPrintable(src));
+            QVERIFY2(QFileInfo(src.mid(QStringLiteral("file://").size())).isFile(), qPrintable(src));
+        }
+        QVERIFY(pictures >= 5);
 
         const QMap<QString, QString> faq = texts.value(QStringLiteral("FAQ"));
         int questions = 0;
@@ -410,7 +428,7 @@ private slots:
         QVERIFY2(questions >= 10, qPrintable(QString::number(questions)));
         // Nothing after a gap would ever be shown.
         QVERIFY(!faq.contains(QStringLiteral("Frage%1").arg(questions + 2)));
-        const QStringList page = FAQPageLines(platform::ProgramFolder(), Lookup(texts));
+        const QStringList page = FAQPageLines(platform::ProgramDataFolder(), Lookup(texts));
         QCOMPARE(page.size(), 10 + questions + 1 + questions + 2);
 
         for (const char* key : {"OfficeX", "WrongOfficeX", "unknownOffice", "NoOffice", "InvalidOfficeVersion"})
@@ -440,6 +458,50 @@ private slots:
             return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         };
         QTRY_COMPARE(opened(), QUrl::fromLocalFile(page).toString() + '\n');
+    }
+
+    // A desktop without a program for a page, an address or the mail: the
+    // user is told so, with the path or address to go on by hand.
+    void aDesktopWithoutAProgramSaysSo_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("help page") << "page";
+        QTest::newRow("web address") << "address";
+        QTest::newRow("support mail") << "mail";
+    }
+    void aDesktopWithoutAProgramSaysSo()
+    {
+        QFETCH(QString, what);
+        // xdg-open as it answers when it finds no program; no xdg-email at all.
+        QTemporaryDir bare;
+        QFile f(bare.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bare.path().toLocal8Bit());
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+
+        RecordingDialogHost dialogs;
+        ScopedDialogHost host(&dialogs);
+        QString expected;
+        if (what == QLatin1String("page")) {
+            menuFAQClick();
+            expected = GetDataFolder() + QStringLiteral("FAQ.htm");
+        } else if (what == QLatin1String("address")) {
+            QVERIFY(OpenOnDesktop(QStringLiteral("https://example.org/help")));
+            expected = QStringLiteral("https://example.org/help");
+        } else {
+            QVERIFY(!ComposeMailOnDesktop(QStringLiteral("support@example.org"), QStringLiteral("Kalvinora"),
+                                          GetDataFolder() + QStringLiteral("SupportInfo.CAB")));
+            expected = QStringLiteral("support@example.org");
+        }
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().type, mtWarning);
+        QVERIFY2(dialogs.messages.first().message.contains(expected), qPrintable(dialogs.messages.first().message));
+        if (what == QLatin1String("mail"))
+            QVERIFY(dialogs.messages.first().message.contains(QLatin1String("SupportInfo.CAB")));
     }
 
     void aPageThatCannotBeWrittenIsNotOpened()

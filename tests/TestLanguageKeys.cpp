@@ -255,6 +255,32 @@ const TwoDefaults* FindTwoDefaults(const QString& section, const QString& key)
     return nullptr;
 }
 
+// Keys whose default in the program is English; deutsch.lng holds a German
+// text for them, so that the German program speaks German throughout.
+struct GermanForEnglish {
+    const char* section;
+    const char* key;
+    const char* englishDefault;
+    const char* german;
+};
+constexpr GermanForEnglish kGermanForEnglish[] = {
+    {"Main", "OutputConnect", "combine output document", "Ausgabedokumente zusammenfassen"},
+    {"Main", "OutputNoConnect", "every source document creates a single output document (default)",
+     "Jedes Quelldokument ergibt ein eigenes Ausgabedokument (Standard)"},
+    {"Main", "PermNoPrint", "No Print", "Kein Drucken"},
+    {"Main", "PermNoEdit", "No Edit", "Keine \u00c4nderungen"},
+    {"Main", "PermNoCopy", "No Copy", "Kein Kopieren"},
+};
+
+const GermanForEnglish* FindGermanForEnglish(const QString& section, const QString& key)
+{
+    for (const GermanForEnglish& g : kGermanForEnglish) {
+        if (section.compare(QLatin1String(g.section), Qt::CaseInsensitive) == 0 && key == QLatin1String(g.key))
+            return &g;
+    }
+    return nullptr;
+}
+
 struct SourceCall {
     QString where;
     QString section, key, def;
@@ -447,6 +473,13 @@ private slots:
                     problems << QStringLiteral("deutsch.lng: ") + name + QStringLiteral(" holds \"") + de +
                                     QStringLiteral("\", expected \"") + QString::fromUtf8(two->held) +
                                     QLatin1Char('"');
+            } else if (const GermanForEnglish* g = FindGermanForEnglish(c.section, c.key)) {
+                if (c.def != QString::fromUtf8(g->englishDefault))
+                    problems << c.where + QStringLiteral(": default of ") + name + QStringLiteral(" is \"") + c.def +
+                                    QStringLiteral("\", expected its English text");
+                if (de != QString::fromUtf8(g->german))
+                    problems << QStringLiteral("deutsch.lng: ") + name + QStringLiteral(" holds \"") + de +
+                                    QStringLiteral("\", expected \"") + QString::fromUtf8(g->german) + QLatin1Char('"');
             } else if (de != c.def) {
                 problems << c.where + QStringLiteral(": deutsch.lng has \"") + de + QStringLiteral("\" for ") + name +
                                 QStringLiteral(", the code \"") + c.def + QLatin1Char('"');

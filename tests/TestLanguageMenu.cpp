@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -129,21 +130,30 @@ private slots:
         QCOMPARE(form.SelectedFileName(), fileName);
     }
 
+    // The locale's language comes preselected; nothing is selected when the
+    // locale's language file is missing.
     void selectLangThroughTheHost_data()
     {
+        QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<bool>("choose");
         QTest::addColumn<bool>("byCloseButton");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("entry and OK") << true << false << "deutsch.lng";
-        QTest::newRow("entry and close button") << true << true << "deutsch.lng";
-        QTest::newRow("nothing and OK") << false << false << "";
-        QTest::newRow("nothing and close button") << false << true << "";
+        QTest::newRow("entry and OK") << QByteArray("en_US.UTF-8") << true << false << "deutsch.lng";
+        QTest::newRow("entry and close button") << QByteArray("en_US.UTF-8") << true << true << "deutsch.lng";
+        QTest::newRow("German locale preselected, OK") << QByteArray("de_CH.UTF-8") << false << false << "deutsch.lng";
+        QTest::newRow("German locale preselected, close button") << QByteArray("de") << false << true << "deutsch.lng";
+        QTest::newRow("nothing for an English locale, OK") << QByteArray("en_GB.UTF-8") << false << false << "";
+        QTest::newRow("nothing for an English locale, close button") << QByteArray("C") << false << true << "";
     }
     void selectLangThroughTheHost()
     {
+        QFETCH(QByteArray, locale);
         QFETCH(bool, choose);
         QFETCH(bool, byCloseButton);
         QFETCH(QString, expected);
+        const QByteArray before = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", locale);
+        const auto restore = qScopeGuard([before] { qputenv("LANGUAGE", before); });
         const auto dir = MakeProgramFolder();
         platform::SetProgramFilePath(dir->filePath(QStringLiteral("kalvinora")));
         QtDialogHost qt;

@@ -1,19 +1,35 @@
 #include "support/RecordingDialogHost.h"
 #include "support/TestEnvironment.h"
 
+#include "app/Application.h"
 #include "app/FileBrowser.h"
+#include "app/FolderListModel.h"
 #include "app/ImageButton.h"
 #include "app/TFormMainPDF.h"
+#include "core/MessageDlg.h"
 #include "core/Settings.h"
 #include "core/TMyIniFile.h"
+#include "platform/PrinterSystem.h"
 #include "platform/SystemInfo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QSet>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QUrl>
 #include <QTemporaryDir>
 
 namespace {
@@ -54,6 +70,243 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.Browser()->CurrentFolder(), QDir::homePath());
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LabelPath"))->text(), QDir::homePath());
+    }
+
+    // "Open with" in a file manager starts the window with files: their
+    // folder opens with them selected, ready for the start button.
+    void givenFilesAreSelected_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("combineOrder");
+        QTest::addColumn<int>("leftOut");
+        QTest::newRow("two files of one folder") << QStringList{"one/a.ps", "one/b.pdf"} << QStringList{"one/a.ps", "one/b.pdf"}
+                                                 << QStringList{"one/a.ps", "one/b.pdf"} << 0;
+        QTest::newRow("given as addresses, in reverse") << QStringList{"file:one/b.pdf", "file:one/a.ps"}
+                                                        << QStringList{"one/a.ps", "one/b.pdf"}
+                                                        << QStringList{"one/b.pdf", "one/a.ps"} << 0;
+        QTest::newRow("files of two folders") << QStringList{"one/b.pdf", "two/c.ps", "one/a.ps"}
+                                              << QStringList{"one/a.ps", "one/b.pdf"} << QStringList{"one/b.pdf", "one/a.ps"} << 1;
+        QTest::newRow("a missing file and one the list does not show")
+            << QStringList{"one/a.ps", "one/gone.ps", "one/notes.txt"} << QStringList{"one/a.ps"} << QStringList{"one/a.ps"} << 2;
+        QTest::newRow("only another folder's file") << QStringList{"two/c.ps"} << QStringList{"two/c.ps"}
+                                                    << QStringList{"two/c.ps"} << 0;
+    }
+    void givenFilesAreSelected()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, combineOrder);
+        QFETCH(int, leftOut);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("one")) && QDir(dir.path()).mkpath(QStringLiteral("two")));
+        for (const char* name : {"one/a.ps", "one/b.pdf", "one/notes.txt", "one/other.ps", "two/c.ps"})
+            WriteSettings(dir.filePath(QLatin1String(name)), "%!PS\n");
+        const auto full = [&dir](const QStringList& names) {
+            QStringList paths;
+            for (const QString& n : names)
+                paths << dir.filePath(n);
+            return paths;
+        };
+        QStringList arguments{QStringLiteral("kalvinora")};
+        for (const QString& g : given)
+            arguments << (g.startsWith(QLatin1String("file:")) ? QUrl::fromLocalFile(dir.filePath(g.mid(5))).toString()
+                                                                : dir.filePath(g));
+
+        TFormMainPDF w;
+        w.show();
+        w.OpenGivenFiles(GivenFiles(arguments));
+
+        QCOMPARE(w.Browser()->CurrentFolder(), QFileInfo(full(selected).first()).absolutePath());
+        QCOMPARE(w.Browser()->SelectedFiles(), full(selected));
+        QCOMPARE(w.State().SelectionOrder, full(combineOrder));
+        QCOMPARE(w.State().SelectedFiles(), full(selected));
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("ButtonDelFile"))->isEnabled());
+        const QString note = w.statusBar()->currentMessage();
+        if (leftOut == 0)
+            QVERIFY2(note.isEmpty(), qPrintable(note));
+        else
+            QVERIFY2(note.startsWith(QString::number(leftOut) + QLatin1Char(' ')), qPrintable(note));
+    }
+
+    // Dropping files from a file manager onto the tree or the list selects
+    // them in their folder; nothing is copied or moved, whatever action the
+    // source offers.
+    void droppedFilesAreSelectedNeverMoved_data()
+    {
+        QTest::addColumn<bool>("ontoTree");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("taken");
+        const int moveOrCopy = int(Qt::MoveAction | Qt::CopyAction);
+        QTest::newRow("onto the list") << false << moveOrCopy << true;
+        QTest::newRow("onto the tree") << true << moveOrCopy << true;
+        QTest::newRow("linked onto the list") << false << int(Qt::LinkAction | Qt::MoveAction) << true;
+        // The source would delete its files once the drop was taken.
+        QTest::newRow("a source that only moves") << false << int(Qt::MoveAction) << false;
+    }
+    void droppedFilesAreSelectedNeverMoved()
+    {
+        QFETCH(bool, ontoTree);
+        QFETCH(int, offered);
+        QFETCH(bool, taken);
+        QTemporaryDir target, source;
+        QVERIFY(QDir(target.path()).mkpath(QStringLiteral("sub")));
+        WriteSettings(target.filePath(QStringLiteral("x.pdf")), "%PDF-1.4\n");
+        WriteSettings(source.filePath(QStringLiteral("s1.ps")), "%!PS\n");
+        WriteSettings(source.filePath(QStringLiteral("s2.ps")), "%!PS\n");
+        TFormMainPDF w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Browser()->BrowseTo(target.path()));
+        QTreeView* view = ontoTree ? w.Browser()->TreeView() : w.Browser()->ListView();
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(source.filePath(QStringLiteral("s1.ps"))),
+                      QUrl::fromLocalFile(source.filePath(QStringLiteral("s2.ps")))});
+        const QPoint at(5, 5);
+        const Qt::DropActions actions(offered);
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+        if (taken)
+            QVERIFY(drop.dropAction() != Qt::MoveAction);
+
+        QCOMPARE(w.Browser()->CurrentFolder(), taken ? source.path() : target.path());
+        if (taken)
+            QCOMPARE(w.Browser()->SelectedFiles(), QStringList({source.filePath(QStringLiteral("s1.ps")),
+                                                                source.filePath(QStringLiteral("s2.ps"))}));
+        QCOMPARE(QDir(source.path()).entryList(QDir::Files), QStringList({"s1.ps", "s2.ps"}));
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"sub", "x.pdf"}));
+        QVERIFY(QDir(target.filePath(QStringLiteral("sub"))).isEmpty());
+    }
+
+    void listColumnsGrowWithTheWindow()
+    {
+        TFormMainPDF w;
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView* header = w.Browser()->ListView()->header();
+        const auto rightEdge = [header](int column) { return header->sectionViewportPosition(column) + header->sectionSize(column); };
+        QTRY_VERIFY(rightEdge(FolderListModel::ModifiedColumn) <= header->viewport()->width());
+        const int nameWidth = header->sectionSize(FolderListModel::NameColumn);
+        w.resize(1200, 600);
+        QTRY_VERIFY(header->sectionSize(FolderListModel::NameColumn) > nameWidth + 200);
+        QVERIFY(rightEdge(FolderListModel::ModifiedColumn) <= header->viewport()->width());
+        const QString date = QLocale().toString(QDateTime(QDate(2024, 12, 28), QTime(20, 58)), QLocale::ShortFormat);
+        QVERIFY(header->sectionSize(FolderListModel::ModifiedColumn) > header->fontMetrics().horizontalAdvance(date));
+    }
+
+    // The list shows each file type's own icon from the icon theme.
+    void listShowsFileTypeIcons()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/icons/Adwaita/index.theme")))
+            QSKIP("no freedesktop icon theme installed");
+        QTemporaryDir dir;
+        for (const char* name : {"a.pdf", "b.jpg", "c.ps"})
+            WriteSettings(dir.filePath(QLatin1String(name)), "x");
+        TFormMainPDF w;
+        QVERIFY(w.Browser()->BrowseTo(dir.path()));
+        QAbstractItemModel* model = w.Browser()->ListView()->model();
+        QTRY_COMPARE(model->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QIcon icon = model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+            QVERIFY2(!icon.isNull() && !icon.name().isEmpty(), qPrintable(model->index(row, 0).data().toString()));
+        }
+        // Not one generic picture for all: a photo looks unlike a document.
+        QSet<QString> names;
+        for (int row = 0; row < 3; ++row)
+            names << model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().name();
+        QVERIFY2(names.size() >= 2, qPrintable(names.values().join(',')));
+    }
+
+    // Keyboard: access keys on the menus, F10 to the menu bar.
+    void menusAreReachedByKeyboard()
+    {
+        TFormMainPDF w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSet<QChar> keys;
+        for (QAction* menu : w.menuBar()->actions()) {
+            if (!menu->isVisible())
+                continue;
+            const qsizetype amp = menu->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(menu->text()));
+            QVERIFY2(!keys.contains(menu->text().at(amp + 1).toLower()), qPrintable(menu->text()));
+            keys.insert(menu->text().at(amp + 1).toLower());
+        }
+        QVERIFY(Action(&w, "menuBeenden")->text().contains('&'));
+        QTest::keyClick(&w, Qt::Key_F10);
+        QTRY_VERIFY(w.menuBar()->activeAction() != nullptr);
+        QCOMPARE(w.menuBar()->activeAction(), w.menuBar()->actions().first());
+    }
+
+    // Delete in the file list deletes the selected files, after the
+    // question; No leaves them.
+    void deleteKeyAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("yes") << int(mrYes) << true;
+        QTest::newRow("no") << int(mrNo) << false;
+    }
+    void deleteKeyAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, gone);
+        QTemporaryDir dir;
+        WriteSettings(dir.filePath(QStringLiteral("old.ps")), "%!PS\n");
+        WriteSettings(dir.filePath(QStringLiteral("keep.ps")), "%!PS\n");
+        TFormMainPDF w;
+        QStringList asked;
+        w.Browser()->SetMessageDialog([&](const QString&, const QString& message, TMsgDlgType, TMsgDlgButtons, int) {
+            asked << message;
+            return answer;
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.OpenGivenFiles({dir.filePath(QStringLiteral("old.ps"))});
+        w.Browser()->ListView()->setFocus();
+        QTest::keyClick(w.Browser()->ListView(), Qt::Key_Delete);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("old.ps"))), !gone);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("keep.ps"))));
+    }
+
+    // A window stored maximized opens maximized; its normal size stays
+    // inside the screen, so that un-maximizing gives a usable window.
+    void maximizedWindowComesBackMaximized_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("normal rectangle stored") << QStringLiteral("Left=100\r\nTop=80\r\nRight=700\r\nBottom=580");
+        QTest::newRow("screen-sized rectangle stored") << QStringLiteral("Left=0\r\nTop=0\r\nRight=%1\r\nBottom=%2");
+        QTest::newRow("rectangle above the screen") << QStringLiteral("Left=-50\r\nTop=-300\r\nRight=550\r\nBottom=200");
+    }
+    void maximizedWindowComesBackMaximized()
+    {
+        QFETCH(QString, stored);
+        const QSize screen = platform::ScreenSize();
+        QVERIFY(screen.isValid());
+        if (stored.contains(QLatin1String("%1")))
+            stored = stored.arg(screen.width()).arg(screen.height());
+        WriteSettings(settingsFile(), (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1());
+        TFormMainPDF w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.isMaximized());
+        const QRect normal = w.normalGeometry();
+        QVERIFY2(normal.width() < screen.width() || normal.height() < screen.height(), qPrintable(QString::number(normal.width())));
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(normal));
+        w.showNormal();
+        QTRY_VERIFY(!w.isMaximized());
+        QVERIFY(w.geometry().top() >= 0);
     }
 
     void popupFormatChoiceChecksTheMainMenu()
@@ -268,11 +521,32 @@ private slots:
         QVERIFY(!w.OutputToInputChecked());
     }
 
+    // A new user gets the built-in printer, without the red request to
+    // choose one; the request comes only when there is no printer to take.
+    void firstStartTakesTheBuiltInPrinter()
+    {
+        {
+            TFormMainPDF w;
+            auto* panel = w.findChild<QLabel*>(QStringLiteral("PrinterPanel"));
+            QCOMPARE(w.State().Printer, QStringLiteral("Kalvinora PostScript"));
+            QCOMPARE(panel->text(), QStringLiteral("Kalvinora PostScript"));
+        }
+        // A machine without any printer: the first window stored its printer.
+        QFile::remove(settingsFile());
+        PrinterSystem::Instance().RemovePrinter(PrinterSystem::BuiltInPrinterName());
+        const auto restore = qScopeGuard([] { PrinterSystem::Instance().Reset(); });
+        {
+            TFormMainPDF w;
+            auto* panel = w.findChild<QLabel*>(QStringLiteral("PrinterPanel"));
+            QVERIFY(w.State().Printer.isEmpty());
+            QVERIFY2(panel->text().contains(QLatin1String("#FF0000")), qPrintable(panel->text()));
+        }
+    }
+
     void printerChoice()
     {
         TFormMainPDF w;
         auto* panel = w.findChild<QLabel*>(QStringLiteral("PrinterPanel"));
-        QVERIFY(panel->text().contains(QLatin1String("#FF0000")));  // no printer stored yet
         w.BuildPrinterMenu();
         QList<QAction*> entries = w.PopupMenuPrinter()->actions();
         QVERIFY(!entries.isEmpty());

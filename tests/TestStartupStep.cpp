@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -99,6 +100,52 @@ private slots:
         QCOMPARE(host.languageRequests, 0);
         QCOMPARE(StoredLgFile(), QStringLiteral("<none>"));
         QCOMPARE(LangString("Main", "Probe", "eingebaut"), QStringLiteral("aus deutsch.lng"));
+    }
+
+    // Until a language is chosen the locale's is opened; a stored choice
+    // wins over the locale.
+    void localeDecidesUntilALanguageIsChosen_data()
+    {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("probe");
+        QTest::newRow("German locale") << QByteArray("de_DE.UTF-8") << QString() << "aus deutsch.lng";
+        QTest::newRow("Austrian locale") << QByteArray("de_AT") << QString() << "aus deutsch.lng";
+        QTest::newRow("English locale") << QByteArray("en_US.UTF-8") << QString() << "from english.lng";
+        QTest::newRow("French locale") << QByteArray("fr_FR.UTF-8") << QString() << "from english.lng";
+        QTest::newRow("no locale") << QByteArray() << QString() << "from english.lng";
+        QTest::newRow("stored German, English locale") << QByteArray("en_US.UTF-8") << "deutsch.lng" << "aus deutsch.lng";
+        QTest::newRow("stored English, German locale") << QByteArray("de_DE.UTF-8") << "english.lng" << "from english.lng";
+    }
+    void localeDecidesUntilALanguageIsChosen()
+    {
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, stored);
+        QFETCH(QString, probe);
+        QStringList saved;
+        const char* variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+        for (const char* v : variables)
+            saved << qEnvironmentVariable(v);
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < 4; ++i)
+                qputenv(variables[i], saved[i].toLocal8Bit());
+        });
+        for (const char* v : variables)
+            qunsetenv(v);
+        if (!lang.isEmpty())
+            qputenv("LANG", lang);
+        if (!stored.isEmpty()) {
+            TMyIniFile ini(GetDataFolder() + QStringLiteral("settings.ini"));
+            ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("LgFile"), stored);
+            ini.UpdateFile();
+        }
+        RecordingDialogHost host;
+        ScopedDialogHost scoped(&host);
+        // Started with a file: no question, the language from locale or settings.
+        ToolsStartup(QStringList{QStringLiteral("/home/user/report.doc")});
+        QCOMPARE(host.languageRequests, 0);
+        QCOMPARE(LangString("Main", "Probe", "eingebaut"), probe);
+        QCOMPARE(StoredLgFile(), stored.isEmpty() ? QStringLiteral("<none>") : stored);
     }
 
     void storedChoiceIsUsed()

@@ -242,7 +242,10 @@ private slots:
             window->PopupMenuPrinter()->close();
             QVERIFY(dialogs.messages.isEmpty());
         } else if (action == QLatin1String("start")) {
-            QCOMPARE(MessagesOf(dialogs), QStringList({"Es wurde(n) 1 Dokument(e) erfolgreich konvertiert."}));
+            // The run is summed up in the window's summary, not in a message.
+            QVERIFY(dialogs.messages.isEmpty());
+            QVERIFY(window->Summary());
+            QVERIFY(window->Summary()->Text()->text().contains(QLatin1String("Es wurde(n) 1 Dokument(e) erfolgreich konvertiert.")));
             QVERIFY(QFile::exists(work.filePath("a.pdf")));
         } else {
             QTRY_VERIFY(optionsShown);
@@ -306,7 +309,9 @@ private slots:
 
         if (answer == mrNo) {
             // The run went on to its end and the window stays.
-            QCOMPARE(messages.last(), QStringLiteral("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert."));
+            QCOMPARE(messages.last(), question);
+            QVERIFY(window.Summary());
+            QVERIFY(window.Summary()->Text()->text().contains(QLatin1String("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert.")));
             for (const char* pdf : {"a.pdf", "b.pdf", "c.pdf"})
                 QVERIFY2(QFile::exists(work.filePath(pdf)), pdf);
             QTest::qWait(50);

@@ -11,6 +11,7 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
   gcab cabextract qpdf poppler-utils xdg-utils
   fonts-dejavu-core imagemagick groff-base
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

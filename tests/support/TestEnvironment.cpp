@@ -31,6 +31,9 @@ void Prepare()
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
     qputenv("TMPDIR", (home + QStringLiteral("/tmp")).toLocal8Bit());
+    // Until a language is chosen the program speaks the locale's; tests see
+    // the German texts unless they pick a locale of their own.
+    qputenv("LANGUAGE", "de");
     ClearDataFolderCache();
 }
 

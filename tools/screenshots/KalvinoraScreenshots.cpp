@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLocale>
 #include <QMenu>
@@ -103,27 +104,44 @@ void SelectRows(QTreeView* list, const QStringList& names)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
+    // A home of its own, with the program's folders hidden as on a desktop.
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kalvinora-XXXXXX"));
+    struct Home {
+        QString p;
+        QString path() const { return p; }
+    } home{scratch.path() + QStringLiteral("/home/anna")};
+    QDir().mkpath(home.path());
     qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/share").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
     QApplication app(argc, argv);
-    // The manual is German: the windows show German numbers and dates.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kalvinora-screenshots MANUAL-PICTURE-FOLDER README-PICTURE\n");
+        std::fprintf(stderr, "usage: kalvinora-screenshots LANGUAGE-FILE MANUAL-PICTURE-FOLDER [README-PICTURE OPTIONS-PICTURE]\n");
         return 2;
     }
-    const QString pictures = QString::fromLocal8Bit(argv[1]);
-    const QString readme = QString::fromLocal8Bit(argv[2]);
+    const QString languageFile = QString::fromLocal8Bit(argv[1]);
+    const bool german = languageFile == QLatin1String("deutsch.lng");
+    const QString pictures = QString::fromLocal8Bit(argv[2]);
+    const QString readme = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString optionsPicture = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    // The windows show the numbers and dates of the pictures' language.
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QDir().mkpath(pictures);
 
-    // A folder as a user has it.
-    const QString folder = home.path() + QStringLiteral("/Dokumente");
-    QDir().mkpath(folder + "/Archiv");
+    // A home as a user has it: a few folders, and documents of every kind
+    // the program converts in one of them.
+    const auto name = [german](const char* de, const char* en) { return QString::fromUtf8(german ? de : en); };
+    const QString folder = home.path() + '/' + name("Dokumente", "Documents");
+    QDir().mkpath(folder + '/' + name("Archiv", "Archive"));
+    for (const QString& other : {name("Bilder", "Pictures"), name("Downloads", "Downloads"), name("Musik", "Music")})
+        QDir().mkpath(home.path() + '/' + other);
     const QString data = QStringLiteral(KALVINORA_SOURCE_DIR "/tests/data/");
-    QFile::copy(data + "office/fixture.docx", folder + "/Angebot Müller.docx");
-    QFile::copy(data + "office/fixture.rtf", folder + "/Notizen.rtf");
-    QFile::copy(data + "threepages.ps", folder + "/Preisliste.ps");
+    const QString offer = name("Angebot Müller.docx", "Quote Miller.docx");
+    const QString photoName = name("Strand.jpg", "Beach.jpg");
+    const QString prices = name("Preisliste.ps", "Price list.ps");
+    QFile::copy(data + "office/fixture.docx", folder + '/' + offer);
+    QFile::copy(data + "office/fixture.rtf", folder + '/' + name("Notizen.rtf", "Notes.rtf"));
+    QFile::copy(data + "threepages.ps", folder + '/' + prices);
     QImage photo(640, 480, QImage::Format_RGB32);
     {
         QPainter p(&photo);
@@ -132,8 +150,15 @@ int main(int argc, char* argv[])
         sky.setColorAt(1, QColor(250, 220, 160));
         p.fillRect(photo.rect(), sky);
     }
-    photo.save(folder + "/Strand.jpg", "JPEG");
+    photo.save(folder + '/' + photoName, "JPEG");
     photo.save(folder + "/Logo.png", "PNG");
+
+    // The language of the pictures, as if the user had chosen it.
+    QDir().mkpath(home.path() + "/.local/share/Kalvinora");
+    QFile settings(home.path() + "/.local/share/Kalvinora/settings.ini");
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[Allgemein]\r\nLgFile=" + languageFile.toUtf8() + "\r\n");
+    settings.close();
 
     QuietDialogs dialogs;
     ScopedDialogHost host(&dialogs);
@@ -142,18 +167,24 @@ int main(int argc, char* argv[])
     bool ok = true;
     {
         TFormMainPDF window;
-        window.resize(780, 520);
+        window.resize(860, 520);
         window.show();
+        // The tree starts at the home folder: what lies above it is the
+        // machine's, not the user's.
+        QTreeView* tree = window.Browser()->TreeView();
+        if (auto* model = qobject_cast<QFileSystemModel*>(tree->model()))
+            tree->setRootIndex(model->index(home.path()));
         window.Browser()->BrowseTo(folder);
         Settle();
         ok &= Save(window.grab(), pictures + "/1.png");
 
-        SelectRows(window.Browser()->ListView(), {"Angebot Müller.docx", "Strand.jpg", "Preisliste.ps"});
+        SelectRows(window.Browser()->ListView(), {offer, photoName, prices});
         Settle();
         ok &= Save(window.grab(), pictures + "/2.png");
-        ok &= Save(window.grab(), readme);
+        if (!readme.isEmpty())
+            ok &= Save(window.grab(), readme);
 
-        window.ChooseFolder = [&](const QString&, const QString&) { return folder + "/Archiv"; };
+        window.ChooseFolder = [&](const QString&, const QString&) { return folder + '/' + name("Archiv", "Archive"); };
         window.SpeedButtonOutDirSelectClick();
         Settle();
         ok &= Save(window.grab(), pictures + "/5.png");
@@ -170,6 +201,8 @@ int main(int argc, char* argv[])
             options.PageControl1->setCurrentWidget(options.TabSheetOutput);
             Settle();
             ok &= Save(options.grab(), pictures + "/L.png");
+            if (!optionsPicture.isEmpty())
+                ok &= Save(options.grab(), optionsPicture);
             options.PageControl1->setCurrentWidget(options.TabSheetSettings);
             Settle();
             ok &= Save(options.grab(), pictures + "/printerop2.png");
