@@ -261,8 +261,8 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             const QString folder = Path(QStringLiteral("run%1").arg(i));
             QDir().mkpath(folder);
-            WritePostScript(folder + QStringLiteral("/in.ps"), {QStringLiteral("Run %1").arg(i)});
-            WritePicture(folder + QStringLiteral("/in.png"), QSize(40, 30));
+            WritePostScript(folder + QStringLiteral("/doc.ps"), {QStringLiteral("Run %1").arg(i)});
+            WritePicture(folder + QStringLiteral("/pic.png"), QSize(40, 30));
             QDir().mkpath(folder + QStringLiteral("/out"));
             auto* p = new QProcess(this);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -273,7 +273,7 @@ private slots:
             p->setProcessEnvironment(env);
             p->setWorkingDirectory(folder);
             p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QStringLiteral(KALVINORA_CLI), {"--set", "Bit=128", "--set", "ProtP=owner1", "--output-dir", "out", "in.ps", "in.png"});
+            p->start(QStringLiteral(KALVINORA_CLI), {"--set", "Bit=128", "--set", "ProtP=owner1", "--output-dir", "out", "doc.ps", "pic.png"});
             runs << p;
         }
         for (int i = 0; i < runs.size(); ++i) {
@@ -281,8 +281,10 @@ private slots:
             QVERIFY(p->waitForFinished(300000));
             const QString folder = Path(QStringLiteral("run%1/out").arg(i));
             QVERIFY2(p->exitCode() == 0, qPrintable(QString::fromLocal8Bit(p->readAll())));
-            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"in.pdf"}));
-            QCOMPARE(PdfText(folder + QStringLiteral("/in.pdf")).isEmpty(), true);  // encrypted: no text without a password
+            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"doc.pdf", "pic.pdf"}));
+            const QString shown = QString::fromUtf8(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                                                          folder + QStringLiteral("/doc.pdf")}).output);
+            QVERIFY2(shown.contains(QLatin1String("R = 3")), qPrintable(shown));
         }
         qDeleteAll(runs);
         // Nothing of the jobs is left in the data folder.

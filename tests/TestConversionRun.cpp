@@ -437,7 +437,7 @@ private slots:
         int warnings = 0, refusals = 0;
         for (const auto& m : m_dialogs->messages) {
             warnings += m.title == warning ? 1 : 0;
-            refusals += m.message.contains(QLatin1String("Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort")) ? 1 : 0;
+            refusals += m.message.contains(QStringLiteral("Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort")) ? 1 : 0;
         }
         QCOMPARE(warnings, entered ? 1 : 0);
         QCOMPARE(refusals, entered ? 0 : 1);
