@@ -752,13 +752,12 @@ private slots:
         SetProtocolEnabled(true);
         QFile::remove(ProtocolFileName());
         const QString folder = QFileInfo(GetDataFolder()).absolutePath();
+        // Only root can give a folder away.
+        if (::geteuid() != 0)
+            QSKIP("the data folder cannot be given to another user");
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
-        if (nobody->pw_uid == ::geteuid())
-            QSKIP("runs as nobody");
-        // Only root can give a folder away; anyone else sees the same
-        // refusal through a folder that is not theirs.
-        QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) == 0 || ::geteuid() != 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
         m_state.ChosenGhostscript = m_fakeGs.get();
         const QString fakeArgs = QFileInfo(m_fakeGs->ExePath()).path() + QStringLiteral("/args");
         QFile::remove(fakeArgs);
@@ -773,8 +772,6 @@ private slots:
         }
         const QStringList log = LogMessages();
         QVERIFY(::chown(QFile::encodeName(folder).constData(), ::geteuid(), ::getegid()) == 0);
-        if (::geteuid() != 0)
-            QSKIP("the data folder cannot be given to another user");
         QVERIFY(!uniCode);
         QVERIFY2(text.contains(folder), qPrintable(text));
         QVERIFY(!QFileInfo::exists(fakeArgs));
