@@ -207,6 +207,12 @@ int main(int argc, char* argv[])
         outputDir = dir.absoluteFilePath();
     }
 
+    // The copy below holds the stored passwords: the data folder is the
+    // user's alone first.
+    if (const QString secured = SecureDataFolder(); !secured.isEmpty()) {
+        Print(stderr, QStringLiteral("kalvinora-cli: ") + secured);
+        return ExitFailed;
+    }
     // Values given with --set go into a private copy of the settings for
     // this run; the settings file itself is never written.
     QTemporaryDir scratch(GetDataFolder() + QStringLiteral("cli-XXXXXX"));

@@ -253,6 +253,21 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
+    // A data folder that others may enter is made the user's alone before
+    // the run puts anything into it.
+    void dataFolderIsMadePrivate()
+    {
+        QDir().mkpath(DataFolder());
+        QVERIFY(QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        WritePostScript(Path("a.ps"), {"A"});
+        const CliResult r = Cli({"--set", "Bit=128", "--set", "ProtP=owner1", "a.ps"});
+        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        QCOMPARE(QFileInfo(DataFolder()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                           | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::Permissions());
+    }
+
     // Eight runs at once, each into a folder of its own: every one of them
     // converts its files.
     void parallelRunsAllSucceed()
