@@ -153,9 +153,10 @@ void LoadSettings(SettingsHost& host)
     s.User3 = ini.ReadString(kProtection, QStringLiteral("User3"), LangString("Main", "PermNoCopy", "No Copy"));
     // Each user-defined set starts with the prohibition its name promises;
     // a file written before the sets were saved loads with those.
+    const ProgramState fresh;
     for (size_t i = 0; i < kUserMasks.size(); ++i)
         s.ProhibitionSet[i + 2] = uint8_t(ini.ReadInteger(kProtection, QLatin1String(kUserMasks[i]),
-                                                          ProgramState().ProhibitionSet[i + 2]) & 15);
+                                                          fresh.ProhibitionSet[i + 2]) & 15);
     s.Type = AsByte(ini.ReadInteger(kProtection, QStringLiteral("Type"), 0));
     if (s.Type >= s.ProhibitionSet.size())
         s.Type = 0;

@@ -2,6 +2,7 @@
 
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
+#include "core/OwnFiles.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
 #include "core/Tools.h"
@@ -9,7 +10,6 @@
 #include "ghostscript/OutputStaging.h"
 #include "ghostscript/PSFileTags.h"
 #include "ghostscript/UGhostscript.h"
-#include "core/OwnFiles.h"
 #include "platform/PdfDocument.h"
 
 #include <QDateTime>
@@ -331,7 +331,7 @@ QStringList GsCommandOptions(const ProgramState& state)
 }
 
 QStringList GsParameterLines(const ProgramState& s, const QString& psInput, const QString& outputPath,
-                             const QString& runOwnerPassword, const QStringList& bookmarks)
+                             const QString& /*runOwnerPassword*/, const QStringList& bookmarks)
 {
     const QString outputName = GsOutputName(s, outputPath);
     CheckFileName(outputName);
@@ -480,14 +480,13 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     }
     QString reason;
     const QString jobFolder = CreateOwnTempFolder(GetDataFolder(), QStringLiteral("gs-"), &reason);
-    const QString paramPath = (jobFolder.isEmpty() ? GetDataFolder() + QStringLiteral("gs-") : jobFolder + '/')
-                              + QStringLiteral("paramgs.inf");
-    WriteProtocol(QStringLiteral("Param: ") + paramPath);
     const JobFolderGuard removeJobFolder(jobFolder);
     if (jobFolder.isEmpty()) {
         WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + reason);
-        throw std::runtime_error((paramPath + QStringLiteral(": ") + reason).toStdString());
+        throw std::runtime_error((GetDataFolder() + QStringLiteral(": ") + reason).toStdString());
     }
+    const QString paramPath = jobFolder + QStringLiteral("/paramgs.inf");
+    WriteProtocol(QStringLiteral("Param: ") + paramPath);
 
     {
         // Made new, never through a link, readable by the user alone from

@@ -79,7 +79,9 @@ QString GsOutputFile(const ProgramState& state, const QString& outputPath, int p
 QString GsFirstOutputFile(const ProgramState& state, const QString& outputPath);
 
 // The lines of the parameter file, in order. Raises UniCodeException when a
-// file name or a setting would break a line or pass for an option.
+// file name or a setting would break a line or pass for an option. No
+// password and no permission reaches the file, whatever the encryption (the
+// run's owner password is taken and not written).
 QStringList GsParameterLines(const ProgramState& state, const QString& psInput, const QString& outputPath,
                              const QString& runOwnerPassword, const QStringList& bookmarks = {});
 
