@@ -321,6 +321,7 @@ void TFormMainPDF::CreateMenus()
     AddRadio(m_menuEncrypt, m_encryptGroup, QStringLiteral("menuEncrypNo"), QString(), 0)->setChecked(true);
     AddRadio(m_menuEncrypt, m_encryptGroup, QStringLiteral("menuEncryp40"), QString(), 40);
     AddRadio(m_menuEncrypt, m_encryptGroup, QStringLiteral("menuEncryp128"), QString(), 128);
+    AddRadio(m_menuEncrypt, m_encryptGroup, QStringLiteral("menuEncryp256"), QString(), 256);
     connect(m_encryptGroup, &QActionGroup::triggered, this, &TFormMainPDF::menuEncrypNoClick);
     m_menuEncrypt->addSeparator();
     m_menuSchutzCap = m_menuEncrypt->addMenu(QString());
@@ -401,7 +402,7 @@ void TFormMainPDF::CreateMenus()
 
     m_popupEncrypt = new QMenu(this);
     m_popupEncrypt->setObjectName(QStringLiteral("ElPopupMenuEncrypt"));
-    for (const char* name : {"pMenuEncrypNo", "pMenuEncryp40", "pMenuEncrypNo128"}) {
+    for (const char* name : {"pMenuEncrypNo", "pMenuEncryp40", "pMenuEncrypNo128", "pMenuEncryp256"}) {
         QAction* a = m_popupEncrypt->addAction(QString());
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
@@ -470,6 +471,9 @@ void TFormMainPDF::TranslateTexts()
     FindAction(QStringLiteral("menuEncryp128"))
         ->setText(LangString("Main", "Encryp128", "Verschlüsselung mit 128 Bit") + QStringLiteral(" (")
                   + LangString("Option", "Acro5", "ab Acrobat 5, ab GS 8.14") + QStringLiteral(")"));
+    FindAction(QStringLiteral("menuEncryp256"))
+        ->setText(LangString("Main", "Encryp256", "Verschlüsselung mit 256 Bit (AES)") + QStringLiteral(" (")
+                  + LangString("Option", "Acro10", "ab Acrobat X") + QStringLiteral(")"));
     m_menuSchutzCap->setTitle(LangString("Main", "PermCap", "Art des Schutzes (nur mit Verschlüsselung)"));
     FindAction(QStringLiteral("menuSchutzNo"))->setText(LangString("Main", "PermNo", "kein Schutz"));
     FindAction(QStringLiteral("menuSchutzFull"))->setText(LangString("Main", "PermFull", "voller Schutz"));
@@ -556,12 +560,9 @@ void TFormMainPDF::ApplyLoadedSettings(bool printerKeyWasEmpty)
     FindAction(QStringLiteral("menuSchutzUser1"))->setText(m_state.User1);
     FindAction(QStringLiteral("menuSchutzUser2"))->setText(m_state.User2);
     FindAction(QStringLiteral("menuSchutzUser3"))->setText(m_state.User3);
-    if (m_state.Type == 0)
-        FindAction(QStringLiteral("menuSchutzNo"))->setChecked(true);
-    else if (m_state.Type == 1)
-        FindAction(QStringLiteral("menuSchutzFull"))->setChecked(true);
-    const char* encryption[] = {"menuEncrypNo", "menuEncryp40", "menuEncryp128"};
-    FindAction(QString::fromLatin1(encryption[qMin<int>(m_state.Bit, 2)]))->setChecked(true);
+    const char* protection[] = {"menuSchutzNo", "menuSchutzFull", "menuSchutzUser1", "menuSchutzUser2", "menuSchutzUser3"};
+    FindAction(QString::fromLatin1(protection[m_state.Type < std::size(protection) ? m_state.Type : 0]))->setChecked(true);
+    FindAction(EncryptionEntry(m_state.Bit))->setChecked(true);
     UpdateEncryptionIndicator();
 
     m_state.PrinterIndex = -1;
@@ -733,9 +734,16 @@ void TFormMainPDF::menuEncrypNoClick(QAction* entry)
     case 0: m_state.Bit = 0; break;
     case 40: m_state.Bit = 1; break;
     case 128: m_state.Bit = 2; break;
+    case 256: m_state.Bit = 3; break;
     default: break;
     }
     UpdateEncryptionIndicator();
+}
+
+QString TFormMainPDF::EncryptionEntry(uint8_t bit)
+{
+    const char* entries[] = {"menuEncrypNo", "menuEncryp40", "menuEncryp128", "menuEncryp256"};
+    return QString::fromLatin1(entries[bit < std::size(entries) ? bit : 0]);
 }
 
 void TFormMainPDF::UpdateEncryptionIndicator()
@@ -744,8 +752,7 @@ void TFormMainPDF::UpdateEncryptionIndicator()
     m_imageSchluesselDis->hide();
     const bool on = m_state.Bit != 0;
     (on ? m_imageSchluessel : m_imageSchluesselDis)->show();
-    const char* entries[] = {"menuEncrypNo", "menuEncryp40", "menuEncryp128"};
-    const QString hint = FindAction(QString::fromLatin1(entries[qMin<int>(m_state.Bit, 2)]))->text();
+    const QString hint = FindAction(EncryptionEntry(m_state.Bit))->text();
     m_imageSchluessel->setToolTip(hint);
     m_imageSchluesselDis->setToolTip(hint);
     m_menuSchutzCap->setEnabled(on);
@@ -771,7 +778,8 @@ void TFormMainPDF::CopyMenuState(const QAction* from, QAction* to)
 namespace {
 const std::pair<const char*, const char*> kEncryptionPairs[] = {
     {"menuEncrypNo", "pMenuEncrypNo"},       {"menuEncryp40", "pMenuEncryp40"},
-    {"menuEncryp128", "pMenuEncrypNo128"},   {"menuSchutzNo", "pMenuSchutzNo"},
+    {"menuEncryp128", "pMenuEncrypNo128"},   {"menuEncryp256", "pMenuEncryp256"},
+    {"menuSchutzNo", "pMenuSchutzNo"},
     {"menuSchutzFull", "pMenuSchutzFull"},   {"menuSchutzUser1", "pMenuSchutzUser1"},
     {"menuSchutzUser2", "pMenuSchutzUser2"}, {"menuSchutzUser3", "pMenuSchutzUser3"},
 };
@@ -928,8 +936,7 @@ void TFormMainPDF::menuEinstellungenClick()
     FindAction(QStringLiteral("menuSchutzUser1"))->setText(m_state.User1);
     FindAction(QStringLiteral("menuSchutzUser2"))->setText(m_state.User2);
     FindAction(QStringLiteral("menuSchutzUser3"))->setText(m_state.User3);
-    const char* encryption[] = {"menuEncrypNo", "menuEncryp40", "menuEncryp128"};
-    FindAction(QString::fromLatin1(encryption[qMin<int>(m_state.Bit, 2)]))->setChecked(true);
+    FindAction(EncryptionEntry(m_state.Bit))->setChecked(true);
     UpdateEncryptionIndicator();
 }
 

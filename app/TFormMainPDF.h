@@ -62,6 +62,8 @@ public:
     void menuEncrypNoClick(QAction* entry);
     void menuSchutzClick(QAction* entry);
     void pMenuEncrypClick(QAction* entry);
+    // The encryption menu's entry for a Bit value.
+    static QString EncryptionEntry(uint8_t bit);
     void UpdateEncryptionIndicator();
     void SyncEncryptionPopup();
     static void CopyMenuState(const QAction* from, QAction* to);

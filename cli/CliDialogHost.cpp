@@ -1,5 +1,7 @@
 #include "cli/CliDialogHost.h"
 
+#include "core/LanguageFile.h"
+
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
@@ -70,21 +72,31 @@ bool CliDialogHost::InputPassword(const QString& description, QString& password,
     if (!isatty(STDIN_FILENO)) {
         if (beforeOutput)
             beforeOutput();
-        // Cancelled, as in the window: the outputs are not encrypted. Said
-        // so, because the user asked for encryption.
-        std::fputs("kalvinora-cli: no terminal to ask for the owner password: the output is not encrypted "
-                   "(give one with --set ProtP=...)\n",
-                   stderr);
+        // Cancelled: the run then converts nothing, as the outputs were to
+        // be encrypted.
+        const QByteArray line = (QStringLiteral("kalvinora-cli: ")
+                                 + LangString("CLI", "NoTerminalForPassword", "kein Terminal, um nach dem Passwort zum Abschalten vom Dokumentenschutz zu fragen (geben Sie es mit --set ProtP=... an)")
+                                 + '\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return false;
     }
-    QString first, second;
-    if (!ReadHidden(PlainText(description) + QStringLiteral(" "), first))
-        return false;
-    if (!ReadHidden(QStringLiteral("(2) "), second) || first != second || first.isEmpty())
-        return false;
-    password = first;
-    save = false;
-    return true;
+    // As in the window: the password is taken only when it is not empty and
+    // typed the same twice.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString first, second;
+        if (!ReadHidden(PlainText(description) + QStringLiteral(" "), first))
+            return false;
+        if (!ReadHidden(LangString("CLI", "RepeatPrompt", "Wiederholung:") + QStringLiteral(" "), second))
+            return false;
+        if (!first.isEmpty() && first == second) {
+            password = first;
+            save = false;
+            return true;
+        }
+        const QByteArray line = (LangString("CLI", "PasswordsDiffer", "Die Eingaben sind leer oder verschieden; bitte noch einmal.") + '\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+    return false;
 }
 
 bool CliDialogHost::RepeatPassword(const QString& description, QString& password)

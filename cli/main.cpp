@@ -32,7 +32,7 @@ const char* const kAllgemeinKeys[] = {
     "TIFFQual", "TiffFormat", "TIFFExtension", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "dtPrefix",
     "dtSuffix", "dtFixCaption", "GrOrientation", "GrPicturePosX", "GrPicturePosY", "GrBorderLeft", "GrBorderTop",
     "GrBorderRight", "GrBorderBottom", "DelPS", "RenamePS", "PSDir", "UsePSDir", "CreateProt", "LgFile", "LeftWindow"};
-const char* const kProtectionKeys[] = {"User1", "User2", "User3", "Type", "OpenP", "ProtP", "Bit"};
+const char* const kProtectionKeys[] = {"User1", "User2", "User3", "User1Mask", "User2Mask", "User3Mask", "Type", "OpenP", "ProtP", "Bit"};
 const char* const kAusgabeKeys[] = {"OutputToInput"};
 
 // The section and spelling of a settings key, found without regard to case.
@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
             {QStringLiteral("--combine"),
              LangString("CLI", "CombineHelp", "Alle Eingaben in der angegebenen Reihenfolge zu einem Ausgabedokument zusammenfassen.")},
             {QStringLiteral("--set <key=value>"),
-             LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=128, ProtP=geheim).")},
+             LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=256, ProtP=geheim).")},
             {QStringLiteral("--lang <de|en>"), LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
             {QStringLiteral("--list-printers"), LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
             {QStringLiteral("--list-ghostscript"),
@@ -207,6 +207,12 @@ int main(int argc, char* argv[])
         outputDir = dir.absoluteFilePath();
     }
 
+    // The copy below holds the stored passwords: the data folder is the
+    // user's alone first.
+    if (const QString secured = SecureDataFolder(); !secured.isEmpty()) {
+        Print(stderr, QStringLiteral("kalvinora-cli: ") + secured);
+        return ExitFailed;
+    }
     // Values given with --set go into a private copy of the settings for
     // this run; the settings file itself is never written.
     QTemporaryDir scratch(GetDataFolder() + QStringLiteral("cli-XXXXXX"));
@@ -227,8 +233,8 @@ int main(int argc, char* argv[])
             QString value = assignment.mid(eq + 1);
             // Any other number would silently mean no encryption at all.
             if (key == QLatin1String("Bit") && value != QLatin1String("0") && value != QLatin1String("40")
-                && value != QLatin1String("128"))
-                return UsageError(WithValue(LangString("CLI", "BitValues", "Bit muss 0, 40 oder 128 sein, nicht '%s'"), value));
+                && value != QLatin1String("128") && value != QLatin1String("256"))
+                return UsageError(WithValue(LangString("CLI", "BitValues", "Bit muss 0, 40, 128 oder 256 sein, nicht '%s'"), value));
             if (key == QLatin1String("OpenP") || key == QLatin1String("ProtP"))
                 value = PasswordCipher().EncodeToHex(value);
             ini.WriteString(section, key, value);

@@ -58,13 +58,15 @@ struct ProgramState {
     uint8_t Type = 0;
     QString OpenP;
     QString ProtP;
-    uint8_t Bit = 0;  // 0 none, 1 40-bit, 2 128-bit
+    uint8_t Bit = 0;  // 0 none, 1 40-bit, 2 128-bit, 3 256-bit AES
 
     // Settings, section "Ausgabe".
     bool OutputToInput = true;
 
     // Never saved.
-    std::array<uint8_t, 5> ProhibitionSet{0, 15, 0, 0, 0};
+    // The user-defined sets 2 to 4 start with what their names promise: no
+    // printing, no changes, no copying.
+    std::array<uint8_t, 5> ProhibitionSet{0, 15, 1, 2, 4};
     uint8_t TitleMode = 0;
     int32_t PrinterIndex = -1;
     std::shared_ptr<TGhostscriptPool> GhostscriptPool;

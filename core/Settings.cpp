@@ -15,6 +15,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +36,10 @@ const QString kAusgabe = QStringLiteral("Ausgabe");
 const QString kLastPath = QStringLiteral("LastPath");
 
 constexpr int kViewChunk = 1000;
+
+// The prohibitions of the user-defined sets 1 to 3 (ProhibitionSet 2 to 4),
+// saved beside their names User1 to User3.
+constexpr std::array<const char*, 3> kUserMasks{"User1Mask", "User2Mask", "User3Mask"};
 
 // The write test of an older settings location: true when the file could be
 // created or touched.
@@ -68,6 +78,28 @@ QString GetDataFolder()
 }
 
 void ClearDataFolderCache() { CachedDataFolder().clear(); }
+
+QString SecureDataFolder()
+{
+    QString folder = GetDataFolder();
+    folder.chop(1);
+    const QByteArray name = QFile::encodeName(folder);
+    auto refuse = [&folder](const QString& reason) {
+        return FillPlaceholders(LangString("Main", "DataFolderNotPrivate",
+                                           "Der Datenordner %s kann nicht nur für Sie allein zugänglich gemacht werden (%s). Bitte geben Sie ihn nur Ihrem Benutzer."),
+                                {folder, reason});
+    };
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    if (st.st_uid != ::geteuid())
+        return refuse(QString::fromLocal8Bit(std::strerror(EPERM)));
+    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
 
 QString& SettingsFileName()
 {
@@ -119,8 +151,14 @@ void LoadSettings(SettingsHost& host)
     s.User1 = ini.ReadString(kProtection, QStringLiteral("User1"), LangString("Main", "PermNoPrint", "No Print"));
     s.User2 = ini.ReadString(kProtection, QStringLiteral("User2"), LangString("Main", "PermNoEdit", "No Edit"));
     s.User3 = ini.ReadString(kProtection, QStringLiteral("User3"), LangString("Main", "PermNoCopy", "No Copy"));
+    // Each user-defined set starts with the prohibition its name promises;
+    // a file written before the sets were saved loads with those.
+    const ProgramState fresh;
+    for (size_t i = 0; i < kUserMasks.size(); ++i)
+        s.ProhibitionSet[i + 2] = uint8_t(ini.ReadInteger(kProtection, QLatin1String(kUserMasks[i]),
+                                                          fresh.ProhibitionSet[i + 2]) & 15);
     s.Type = AsByte(ini.ReadInteger(kProtection, QStringLiteral("Type"), 0));
-    if (s.Type > 1)
+    if (s.Type >= s.ProhibitionSet.size())
         s.Type = 0;
 
     {
@@ -140,6 +178,7 @@ void LoadSettings(SettingsHost& host)
     switch (ini.ReadInteger(kProtection, QStringLiteral("Bit"), 0)) {
     case 40: s.Bit = 1; break;
     case 128: s.Bit = 2; break;
+    case 256: s.Bit = 3; break;
     default: s.Bit = 0; break;
     }
 
@@ -233,12 +272,14 @@ void SaveSettings(SettingsHost& host)
     }
 
     ini.WriteInteger(kProtection, QStringLiteral("Type"), s.Type);
+    for (size_t i = 0; i < kUserMasks.size(); ++i)
+        ini.WriteInteger(kProtection, QLatin1String(kUserMasks[i]), s.ProhibitionSet[i + 2]);
     {
         const PasswordCipher cipher;
         ini.WriteString(kProtection, QStringLiteral("OpenP"), cipher.EncodeToHex(s.OpenP));
         ini.WriteString(kProtection, QStringLiteral("ProtP"), cipher.EncodeToHex(s.ProtP));
     }
-    ini.WriteInteger(kProtection, QStringLiteral("Bit"), s.Bit == 1 ? 40 : s.Bit == 2 ? 128 : 0);
+    ini.WriteInteger(kProtection, QStringLiteral("Bit"), s.Bit == 1 ? 40 : s.Bit == 2 ? 128 : s.Bit == 3 ? 256 : 0);
 
     ini.WriteInteger(kAllgemein, QStringLiteral("OutputFormat"), s.OutputFormat);
     ini.WriteInteger(kAllgemein, QStringLiteral("AcroVer"), s.AcroVer);

@@ -45,9 +45,10 @@ bool ShellExecuteAndWait(const QString& file, const QString& parameters, const Q
     return platform::RunAndWait(file, QProcess::splitCommand(parameters));
 }
 
-bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int* exitCode, QByteArray* output)
+bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int* exitCode, QByteArray* output,
+                         const QStringList& environment)
 {
-    return platform::RunAndWait(file, arguments, exitCode, output);
+    return platform::RunAndWait(file, arguments, exitCode, output, environment);
 }
 
 bool TryOpen(const QString& path)

@@ -27,8 +27,10 @@ bool ShellExecuteFile(const QString& file, const QString& parameters = QString()
 // to end while the window keeps handling events. True when it started.
 bool ShellExecuteAndWait(const QString& file, const QString& parameters, const QString& verb = QString(),
                          int show = 0);
-// The same with the arguments already split, reporting exit status and output.
-bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int* exitCode, QByteArray* output);
+// The same with the arguments already split, reporting exit status and output;
+// environment holds "NAME=value" entries the program gets on top of ours.
+bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int* exitCode, QByteArray* output,
+                         const QStringList& environment = {});
 
 // True when the existing file can be opened for reading and writing;
 // otherwise logs "Error TryOpen: " + path.

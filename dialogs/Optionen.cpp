@@ -387,18 +387,23 @@ void TFormOption::BuildEncryptionPage()
     CheckBox40Bit->setObjectName(QStringLiteral("CheckBox40Bit"));
     CheckBox128Bit = new HtmlCheckBox;
     CheckBox128Bit->setObjectName(QStringLiteral("CheckBox128Bit"));
+    CheckBox256Bit = new HtmlCheckBox;
+    CheckBox256Bit->setObjectName(QStringLiteral("CheckBox256Bit"));
     enc->addWidget(CheckBox40Bit);
     enc->addWidget(CheckBox128Bit);
+    enc->addWidget(CheckBox256Bit);
     enc->addStretch(1);
-    // The two key lengths exclude each other; both may be off.
-    connect(CheckBox40Bit, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            CheckBox128Bit->setChecked(false);
-    });
-    connect(CheckBox128Bit, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            CheckBox40Bit->setChecked(false);
-    });
+    // The key lengths exclude each other; all may be off.
+    for (HtmlCheckBox* box : {CheckBox40Bit, CheckBox128Bit, CheckBox256Bit}) {
+        connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+            if (!on)
+                return;
+            for (HtmlCheckBox* other : {CheckBox40Bit, CheckBox128Bit, CheckBox256Bit}) {
+                if (other != box)
+                    other->setChecked(false);
+            }
+        });
+    }
     layout->addWidget(GroupBoxEncryption, 0, 0);
 
     GroupBoxPasswords = new QGroupBox;
@@ -699,6 +704,10 @@ void TFormOption::SetTexts()
     CheckBox40Bit->setToolTip(caption40);
     CheckBox128Bit->SetHtmlCaption(caption128);
     CheckBox128Bit->setToolTip(caption128);
+    const QString caption256 = QStringLiteral("<html><b>256 Bit (AES)</b> (") + LangString("Option", "Acro10", "ab Acrobat X") +
+                               QStringLiteral(")</html>");
+    CheckBox256Bit->SetHtmlCaption(caption256);
+    CheckBox256Bit->setToolTip(caption256);
     findChild<QLabel*>(QStringLiteral("LabelPswOpen"))
         ->setText(LangString("Option", "PswOpenCap", "Kennwort zu Öffnen") + QLatin1Char(':'));
     findChild<QLabel*>(QStringLiteral("LabelPswProt"))
@@ -833,10 +842,13 @@ void TFormOption::CopyValuesIn()
     // 10. Encryption.
     CheckBox40Bit->setChecked(false);
     CheckBox128Bit->setChecked(false);
+    CheckBox256Bit->setChecked(false);
     if (s.Bit == 1)
         CheckBox40Bit->setChecked(true);
     else if (s.Bit == 2)
         CheckBox128Bit->setChecked(true);
+    else if (s.Bit == 3)
+        CheckBox256Bit->setChecked(true);
     EditOpenPassword->setText(s.OpenP);
     EditProtPassword->setText(s.ProtP);
     for (int row = 0; row < 3; ++row) {
@@ -1088,7 +1100,7 @@ void TFormOption::ButtonOKClick()
         s.PaperMeasure = uint8_t(ComboBoxMeasure->currentIndex());
 
     // 8. Encryption and passwords.
-    s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : 0;
+    s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : CheckBox256Bit->isChecked() ? 3 : 0;
     s.OpenP = EditOpenPassword->text();
     s.ProtP = EditProtPassword->text();
 

@@ -108,6 +108,7 @@ public:
     QGroupBox* GroupBoxEncryption;
     HtmlCheckBox* CheckBox40Bit;
     HtmlCheckBox* CheckBox128Bit;
+    HtmlCheckBox* CheckBox256Bit;
     QGroupBox* GroupBoxPasswords;
     PasswordEdit* EditOpenPassword;
     PasswordEdit* EditProtPassword;

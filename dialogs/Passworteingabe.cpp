@@ -173,7 +173,10 @@ bool TFormInputPasswort::SaveChecked() const { return CheckBoxSave->isChecked();
 void TFormInputPasswort::UpdateOKButton()
 {
     if (EditPDFPasswordEncryp2->isVisibleTo(this) && EditPDFPasswordEncryp2->isEnabled())
-        ButtonOK->setEnabled(EditPDFPasswordEncryp->text() == EditPDFPasswordEncryp2->text());
+        // An empty password protects nothing: the PDF would be written
+        // without encryption while the user asked for it.
+        ButtonOK->setEnabled(!EditPDFPasswordEncryp->text().isEmpty()
+                             && EditPDFPasswordEncryp->text() == EditPDFPasswordEncryp2->text());
     if (ButtonOK->isEnabled()) {
         ButtonOK->setPalette(QPalette());
     } else {

@@ -32,8 +32,8 @@ public:
     QString Password() const;
     bool SaveChecked() const;
 
-    // Enables OK exactly when the two entries are equal (with case); a
-    // disabled OK shows its caption in the button-shadow colour.
+    // Enables OK exactly when the two entries are equal (with case) and not
+    // empty; a disabled OK shows its caption in the button-shadow colour.
     void UpdateOKButton();
 
     QLabel* LabelBeschreibung;

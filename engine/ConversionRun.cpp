@@ -134,7 +134,10 @@ public:
 private:
     void Classify();
     void DropVanishedFiles();
-    void AskOwnerPassword();
+    // False when the PDFs are to be encrypted and cannot be (no owner
+    // password given, a password the cipher cannot hold): the run then
+    // converts nothing.
+    bool AskOwnerPassword();
     void WordSection();
     void PictureSection();
     void PostScriptSection();
@@ -292,11 +295,11 @@ void Run::DropVanishedFiles()
     WriteProtocol(QStringLiteral("Grafik: ") + JoinPaths(grafikList));
 }
 
-void Run::AskOwnerPassword()
+bool Run::AskOwnerPassword()
 {
     const int d = int(docList.size()), g = int(grafikList.size()), n = int(psList.size());
-    if (s.OutputFormat != ofPDF || s.Bit == 0 || d + g + n == 0)
-        return;
+    if (!EncryptionChosen(s) || d + g + n == 0)
+        return true;
     if (s.ProtP.isEmpty()) {
         runOwnerPassword.clear();
         QString password;
@@ -304,17 +307,27 @@ void Run::AskOwnerPassword()
         if (InputPassword(LangString("Main", "InputPswProt", "Bitte geben Sie das Passwort zum Abschalten vom Dokumentenschutz ein."),
                           password, save)) {
             runOwnerPassword = password;
-            if (save)
+            if (save && !password.isEmpty())
                 s.ProtP = password;
         } else {
             runOwnerPassword.clear();
         }
         w.ProcessPendingEvents();
     }
-    if (!s.ProtP.isEmpty() || !runOwnerPassword.isEmpty()) {
-        CheckGsVer(s, s.Bit == 1 ? 815 : 814);
-        report.Encrypted = true;
+    // An output that was meant to be encrypted is never delivered without:
+    // without an owner password, or with a password the cipher cannot hold,
+    // nothing is converted.
+    const QString problem = PdfProtectionFor(s, runOwnerPassword);
+    if (!problem.isEmpty()) {
+        WriteProtocol(QStringLiteral("Fehler: ") + problem);
+        report.SectionFailed = true;
+        SectionError(problem);
+        return false;
     }
+    if (s.Bit == 1 || s.Bit == 2)
+        CheckGsVer(s, s.Bit == 1 ? 815 : 814);
+    report.Encrypted = true;
+    return true;
 }
 
 bool Run::CommonTail(const Entry& source, bool document)
@@ -595,12 +608,12 @@ ConversionReport Run::Execute()
     w.SetProgressMaximum(2 * d + 2 * g + n + 3 + (d > 0 ? 1 : 0) + (g > 0 ? 1 : 0));
     w.SetProgressPosition(0);
 
-    AskOwnerPassword();
     report.SuccessCount = 0;
-
-    WordSection();
-    PictureSection();
-    PostScriptSection();
+    if (AskOwnerPassword()) {
+        WordSection();
+        PictureSection();
+        PostScriptSection();
+    }
     Close();
     return report;
 }

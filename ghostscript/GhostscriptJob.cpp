@@ -2,6 +2,7 @@
 
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
+#include "core/OwnFiles.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
 #include "core/Tools.h"
@@ -9,6 +10,7 @@
 #include "ghostscript/OutputStaging.h"
 #include "ghostscript/PSFileTags.h"
 #include "ghostscript/UGhostscript.h"
+#include "platform/PdfDocument.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,10 +20,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const kCompatibility[3][3] = {
-    {"1.2", "1.3", "1.4"},  // no encryption
+    {"1.2", "1.3", "1.4"},  // no encryption (and AES-256, which sets its own version)
     {"1.3", "1.3", "1.4"},  // 40 bits
     {"1.4", "1.4", "1.4"},  // 128 bits
 };
@@ -120,11 +125,6 @@ QString BookmarkHook(const QStringList& titles)
         .arg(strings.join(' '));
 }
 
-bool EncryptionActive(const ProgramState& s, const QString& runOwnerPassword)
-{
-    return s.OutputFormat == ofPDF && s.Bit != 0 && !OwnerPassword(s, runOwnerPassword).isEmpty();
-}
-
 // A name for messages: control characters made visible.
 QString Printable(const QString& name)
 {
@@ -204,19 +204,82 @@ QString InputNames(const QString& psInput)
         reason));
 }
 
-// Removes the parameter file however the job ends: it carries passwords.
-class ParamFileGuard {
+// Removes the job's own folder, with its parameter file and whatever
+// Ghostscript left in it, however the job ends.
+class JobFolderGuard {
 public:
-    explicit ParamFileGuard(const QString& path) : m_path(path) {}
-    ~ParamFileGuard() { QFile::remove(m_path); }
-    ParamFileGuard(const ParamFileGuard&) = delete;
-    ParamFileGuard& operator=(const ParamFileGuard&) = delete;
+    explicit JobFolderGuard(const QString& path) : m_path(path) {}
+    ~JobFolderGuard() { RemoveOwnFolder(m_path); }
+    JobFolderGuard(const JobFolderGuard&) = delete;
+    JobFolderGuard& operator=(const JobFolderGuard&) = delete;
 
 private:
     QString m_path;
 };
 
+QString CipherName(platform::PdfCipher cipher)
+{
+    switch (cipher) {
+    case platform::PdfCipher::Rc4_40: return LangString("Main", "Cipher40", "40 Bit");
+    case platform::PdfCipher::Rc4_128: return LangString("Main", "Cipher128", "128 Bit");
+    default: return LangString("Main", "Cipher256", "256 Bit (AES)");
+    }
+}
+
+// Why a password cannot be stored by the cipher; empty when it can.
+QString PasswordProblem(platform::PdfCipher cipher, const QString& password, const QString& which, QByteArray& bytes)
+{
+    const platform::PdfPasswordBytes encoded = platform::EncodePdfPassword(cipher, password);
+    bytes = encoded.bytes;
+    // The message never quotes the password, nor a character of it: it is
+    // written to the log too.
+    switch (encoded.problem) {
+    case platform::PdfPasswordBytes::Character:
+        return FillPlaceholders(
+            LangString("Main", "PswCharacter", "%s enthält ein Zeichen, das die gewählte Verschlüsselung (%s) nicht speichern kann. 40 und 128 Bit nehmen nur Buchstaben westeuropäischer Sprachen, Ziffern und Satzzeichen an, 256 Bit (AES) Zeichen jeder Sprache. Bitte wählen Sie ein anderes Passwort oder 256 Bit (AES)."),
+            {which, CipherName(cipher)});
+    case platform::PdfPasswordBytes::Length:
+        return FillPlaceholders(
+            LangString("Main", "PswLength", "%s ist für die gewählte Verschlüsselung (%s) zu lang: sie nimmt höchstens %s Byte an."),
+            {which, CipherName(cipher), QString::number(cipher == platform::PdfCipher::Aes256 ? 127 : 32)});
+    default: return QString();
+    }
+}
+
 }  // namespace
+
+bool EncryptionChosen(const ProgramState& state) { return state.OutputFormat == ofPDF && state.Bit != 0; }
+
+int GsPermissions(const ProgramState& s)
+{
+    int permissions = -4;
+    const uint8_t denied = s.Type < s.ProhibitionSet.size() ? s.ProhibitionSet[s.Type] : 0;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (denied & (1 << bit))
+            permissions -= kPermissionCost[s.Bit == 1 ? 0 : 1][bit];
+    }
+    return permissions;
+}
+
+QString PdfProtectionFor(const ProgramState& s, const QString& runOwnerPassword, platform::PdfProtection* protection)
+{
+    platform::PdfProtection p;
+    p.cipher = s.Bit == 1 ? platform::PdfCipher::Rc4_40
+             : s.Bit == 2 ? platform::PdfCipher::Rc4_128
+                          : platform::PdfCipher::Aes256;
+    const QString owner = OwnerPassword(s, runOwnerPassword);
+    if (owner.isEmpty())
+        return LangString("Main", "NoOwnerPassword", "Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort zum Abschalten vom Dokumentenschutz. Ohne Passwort wird nichts konvertiert.");
+    QString problem = PasswordProblem(p.cipher, owner, LangString("Main", "PswNameProt", "Das Passwort zum Abschalten vom Dokumentenschutz"), p.ownerPassword);
+    if (problem.isEmpty())
+        problem = PasswordProblem(p.cipher, s.OpenP, LangString("Main", "PswNameOpen", "Das Passwort zum Öffnen des PDF-Dokuments"), p.userPassword);
+    if (!problem.isEmpty())
+        return problem;
+    p.permissions = GsPermissions(s);
+    if (protection)
+        *protection = p;
+    return QString();
+}
 
 QString GsNumber(long double value)
 {
@@ -268,7 +331,7 @@ QStringList GsCommandOptions(const ProgramState& state)
 }
 
 QStringList GsParameterLines(const ProgramState& s, const QString& psInput, const QString& outputPath,
-                             const QString& runOwnerPassword, const QStringList& bookmarks)
+                             const QString& /*runOwnerPassword*/, const QStringList& bookmarks)
 {
     const QString outputName = GsOutputName(s, outputPath);
     CheckFileName(outputName);
@@ -295,25 +358,9 @@ QStringList GsParameterLines(const ProgramState& s, const QString& psInput, cons
         }
     }
 
-    if (EncryptionActive(s, runOwnerPassword)) {
-        const QString owner = OwnerPassword(s, runOwnerPassword);
-        CheckSetting(QStringLiteral("OpenP"), s.OpenP);
-        CheckSetting(QStringLiteral("ProtP"), owner);
-        if (!s.OpenP.isEmpty())
-            lines << QStringLiteral("-sUserPassword#") + s.OpenP;
-        lines << QStringLiteral("-sOwnerPassword#") + owner;
-        if (s.Bit == 1)
-            lines << QStringLiteral("-dEncryptionR#2") << QStringLiteral("-dKeyLength#40");
-        else if (s.Bit == 2)
-            lines << QStringLiteral("-dEncryptionR#3") << QStringLiteral("-dKeyLength#128");
-        int permissions = -4;
-        const uint8_t denied = s.Type < s.ProhibitionSet.size() ? s.ProhibitionSet[s.Type] : 0;
-        for (int bit = 0; bit < 4; ++bit) {
-            if (denied & (1 << bit))
-                permissions -= kPermissionCost[s.Bit == 2 ? 1 : 0][bit];
-        }
-        lines << QStringLiteral("-dPermissions#") + QString::number(permissions);
-    }
+    // The passwords and the permissions never reach Ghostscript: its
+    // pdfwrite copies its options into a comment of the PDF, outside the
+    // encryption. The file is encrypted after Ghostscript has written it.
 
     if (PageByPage(s))
         lines << QStringLiteral("-r%1x%2").arg(s.DPIx).arg(s.DPIy);
@@ -400,6 +447,14 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     // Refuse unusable names before anything is touched.
     GsParameterLines(state, psInput, outputPath, runOwnerPassword);
     const QString source = files && !files->source.isEmpty() ? files->source : InputNames(psInput);
+    // A PDF that is to be encrypted is encrypted or not delivered at all.
+    std::optional<platform::PdfProtection> protection;
+    if (EncryptionChosen(state)) {
+        protection.emplace();
+        const QString problem = PdfProtectionFor(state, runOwnerPassword, &*protection);
+        if (!problem.isEmpty())
+            throw ItemFailure(problem);
+    }
     OutputStaging staging(state, outputPath);
     QStringList lines = GsParameterLines(state, psInput, staging.GhostscriptOutputPath(), runOwnerPassword,
                                          files ? files->bookmarks : QStringList());
@@ -414,20 +469,38 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         lines << QStringLiteral("-c [ /Title %1 /DOCINFO pdfmark").arg(PdfTextString(title));
     }
 
-    const QString paramPath = GetDataFolder() + QStringLiteral("paramgs.inf");
+    // Each job has a folder of its own in the data folder, so that jobs of
+    // programs running side by side never meet: it holds the parameter file
+    // and is Ghostscript's temporary folder, the only one its safe mode then
+    // lets a PostScript file reach besides its input and output.
+    const QString secured = SecureDataFolder();
+    if (!secured.isEmpty()) {
+        WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + secured);
+        throw std::runtime_error(secured.toStdString());
+    }
+    QString reason;
+    const QString jobFolder = CreateOwnTempFolder(GetDataFolder(), QStringLiteral("gs-"), &reason);
+    const JobFolderGuard removeJobFolder(jobFolder);
+    if (jobFolder.isEmpty()) {
+        WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + reason);
+        throw std::runtime_error((GetDataFolder() + QStringLiteral(": ") + reason).toStdString());
+    }
+    const QString paramPath = jobFolder + QStringLiteral("/paramgs.inf");
     WriteProtocol(QStringLiteral("Param: ") + paramPath);
-    const ParamFileGuard removeParamFile(paramPath);
 
     {
-        // A file left from an earlier run may carry other permissions; the
-        // new one is readable by the user alone from its first byte on.
-        QFile::remove(paramPath);
-        QFile param(paramPath);
-        if (!param.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + param.errorString());
-            throw std::runtime_error((paramPath + QStringLiteral(": ") + param.errorString()).toStdString());
+        // Made new, never through a link, readable by the user alone from
+        // its first byte on.
+        const int fd = ::open(QFile::encodeName(paramPath).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        QFile param;
+        if (fd < 0 || !param.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            const QString error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : param.errorString();
+            if (fd >= 0)
+                ::close(fd);
+            WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + error);
+            throw std::runtime_error((paramPath + QStringLiteral(": ") + error).toStdString());
         }
-        param.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         for (const QString& line : lines) {
             const QByteArray bytes = line.toLocal8Bit() + "\r\n";
             if (param.write(bytes) != bytes.size())
@@ -451,7 +524,8 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         const QString exe = state.ChosenGhostscript->ExePath();
         WriteProtocol(exe);
         WriteProtocol(QStringLiteral("paramfile: ") + paramPath);
-        if (!ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, &exitCode, &output)) {
+        if (!ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, &exitCode, &output,
+                                 {QStringLiteral("TMPDIR=") + jobFolder})) {
             const QFileInfo info(exe);
             const int error = !info.exists() ? ENOENT : (!info.isExecutable() ? EACCES : ENOEXEC);
             throw std::runtime_error((exe + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)))
@@ -476,6 +550,6 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
             text += '\n' + message;
         throw ItemFailure(text);
     }
-    const QByteArray password = EncryptionActive(state, runOwnerPassword) ? state.OpenP.toLocal8Bit() : QByteArray();
-    staging.Place(source, password, message, files);
+    staging.Seal(protection ? &*protection : nullptr);
+    staging.Place(source, protection ? protection->userPassword : QByteArray(), message, files);
 }

@@ -8,6 +8,7 @@
 #include "core/UniCodeException.h"
 #include "ghostscript/GhostscriptJob.h"
 #include "ghostscript/OutputCheck.h"
+#include "platform/PdfDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,57 @@ bool PageByPage(const ProgramState& s)
 {
     throw ItemFailure(FillPlaceholders(
         LangString("Main", "OutputNotPlaced", "Die Ausgabedatei %s kann nicht angelegt werden (%s)."), {output, reason}));
+}
+
+// Ghostscript's pdfwrite copies its command line into a comment after the
+// PDF's header ("%%Invocation:", continued on "%%+" lines); it names the
+// output's folder, and any value given in the "-sName#value" form. The
+// comment is overwritten with blanks where it stands, so that no offset of
+// the file changes. False when the file cannot be rewritten.
+bool BlankInvocationComment(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    // The comment stands right after the header, before the first object.
+    QByteArray head = file.read(64 * 1024);
+    const qsizetype start = head.indexOf("\n%%Invocation:");
+    if (start < 0)
+        return true;
+    qsizetype end = start + 1;
+    bool changed = false;
+    while (end < head.size() && head[end] == '%') {
+        const bool continued = head.mid(end, 3) == "%%+" || head.mid(end, 13) == "%%Invocation:";
+        if (!continued)
+            break;
+        qsizetype lineEnd = end;
+        while (lineEnd < head.size() && head[lineEnd] != '\n' && head[lineEnd] != '\r')
+            ++lineEnd;
+        for (qsizetype i = end + 1; i < lineEnd; ++i)
+            head[i] = ' ';
+        changed = true;
+        end = lineEnd;
+        while (end < head.size() && (head[end] == '\n' || head[end] == '\r'))
+            ++end;
+    }
+    if (!changed)
+        return true;
+    return file.seek(0) && file.write(head.left(end)) == end && file.flush();
+}
+
+QString ExpectedEncryption(const platform::PdfProtection& p, const platform::PdfFacts& facts)
+{
+    int V = 5, R = 6;
+    if (p.cipher == platform::PdfCipher::Rc4_40)
+        V = 1, R = 2;
+    else if (p.cipher == platform::PdfCipher::Rc4_128)
+        V = 2, R = 3;
+    if (!facts.encrypted || facts.V != V || facts.R != R || facts.aes != (p.cipher == platform::PdfCipher::Aes256))
+        return QStringLiteral("the PDF does not carry the chosen encryption (V %1, R %2)").arg(V).arg(R);
+    if (facts.needsOpenPassword != !p.userPassword.isEmpty())
+        return facts.needsOpenPassword ? QStringLiteral("the PDF asks for an open password that was not set")
+                                       : QStringLiteral("the PDF opens without its open password");
+    return QString();
 }
 
 }  // namespace
@@ -55,6 +107,35 @@ OutputStaging::~OutputStaging()
     if (!m_alias.isEmpty())
         RemovePathAlias(m_alias);
     RemoveOwnFolder(m_folder);
+}
+
+void OutputStaging::Seal(const platform::PdfProtection* protection)
+{
+    if (m_state.OutputFormat != ofPDF)
+        return;
+    const QString staged = GsOutputFile(m_state, m_folder + QStringLiteral("/out.ps"));
+    if (!QFileInfo::exists(staged) || !OutputProblem(staged, ofPDF).isEmpty())
+        return;
+    const QString target = GsOutputFile(m_state, m_outputPath);
+    if (!BlankInvocationComment(staged))
+        NotPlaced(target, QFile(staged).errorString());
+    if (!protection)
+        return;
+    const QString encrypted = m_folder + QStringLiteral("/encrypted.pdf");
+    QString problem = platform::EncryptPdf(staged, encrypted, *protection);
+    if (problem.isEmpty()) {
+        const platform::PdfFacts facts = platform::InspectPdf(
+            encrypted, protection->userPassword.isEmpty() ? protection->ownerPassword : protection->userPassword);
+        problem = facts.opens ? ExpectedEncryption(*protection, facts) : facts.problem;
+    }
+    if (problem.isEmpty() && std::rename(QFile::encodeName(encrypted).constData(), QFile::encodeName(staged).constData()) != 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (!problem.isEmpty()) {
+        WriteProtocol(QStringLiteral("Verschlüsselung fehlgeschlagen: ") + target + QStringLiteral(": ") + problem);
+        throw ItemFailure(FillPlaceholders(
+            LangString("Main", "OutputNotEncrypted", "Die Ausgabedatei %s konnte nicht verschlüsselt werden (%s); sie wurde nicht gespeichert."),
+            {target, problem}));
+    }
 }
 
 void OutputStaging::Place(const QString& source, const QByteArray& password, const QString& gsMessage,

@@ -6,6 +6,9 @@
 #include <QString>
 
 struct GsJobFiles;
+namespace platform {
+struct PdfProtection;
+}
 
 // Where Ghostscript writes before an output counts: a new folder of the
 // program's own beside the output (same drive, so that taking the final name
@@ -27,6 +30,15 @@ public:
     // reached by a path without "=", which Ghostscript would take for the
     // end of the option's name.
     QString GhostscriptOutputPath() const { return m_ghostscriptPath; }
+
+    // For PDF output, once Ghostscript has ended well: blanks the copy of
+    // Ghostscript's command line in the PDF's header comment (it names the
+    // output's folder), and with protection encrypts the PDF, reads it back
+    // and keeps it only when it carries that encryption and asks for the open
+    // password when there is one. Raises ItemFailure naming the output file
+    // when the encryption fails; a file that is missing or damaged is left
+    // for Place to report.
+    void Seal(const platform::PdfProtection* protection);
 
     // Checks every file Ghostscript wrote and gives each its final name.
     // password opens an encrypted PDF; gsMessage is what Ghostscript said.

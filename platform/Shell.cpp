@@ -92,11 +92,18 @@ bool OpenWithDefaultProgram(const QString& fileOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
-bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode, QByteArray* output)
+bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode, QByteArray* output,
+                const QStringList& environment)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+        process.setProcessEnvironment(env);
+    }
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();

@@ -18,8 +18,10 @@ bool OpenWithDefaultProgram(const QString& fileOrUrl);
 // Otherwise waits until it ends, handling the program's pending events every
 // 10 ms, and returns true. exitCode receives the exit status (-1 on a crash),
 // output what the program wrote to its output and error channels.
+// environment: "NAME=value" entries set for the program on top of the
+// program's own environment.
 bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
-                QByteArray* output = nullptr);
+                QByteArray* output = nullptr, const QStringList& environment = {});
 
 // Starts program detached; true when it started.
 bool StartDetached(const QString& program, const QStringList& arguments);

@@ -2,11 +2,13 @@
 
 #include "support/PdfCheck.h"
 #include "support/RunHarness.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -170,15 +172,139 @@ private slots:
         QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
     }
 
-    void ownerPasswordWithoutTerminalMeansNoEncryption()
+    // Encryption chosen and no owner password to be had (no terminal to ask
+    // on, a stored one that cannot be decoded), or a password the cipher
+    // cannot hold: nothing is converted, never an unencrypted PDF.
+    void encryptionThatCannotBeMadeConvertsNothing_data()
     {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("stderrHolds");
+        QTest::newRow("no terminal") << QStringList{"--set", "Bit=40"} << QByteArray()
+                                     << "kein Passwort zum Abschalten vom Dokumentenschutz";
+        QTest::newRow("stored owner password that cannot be decoded")
+            << QStringList{"--set", "Bit=128", "--set", "OpenP=open1"} << QByteArray("[Protection]\r\nProtP=not hex at all\r\n")
+            << "kein Passwort zum Abschalten vom Dokumentenschutz";
+        QTest::newRow("Cyrillic owner password in 128 bits") << QStringList{"--set", "Bit=128", "--set", QStringLiteral("ProtP=пароль")}
+                                                             << QByteArray() << "nicht speichern kann";
+    }
+    void encryptionThatCannotBeMadeConvertsNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, stderrHolds);
+        if (!stored.isEmpty()) {
+            QDir().mkpath(DataFolder());
+            WriteFile(DataFolder() + QStringLiteral("/settings.ini"), stored);
+        }
         WritePostScript(Path("a.ps"), {"A"});
-        const CliResult r = Cli({"--set", "Bit=40", "a.ps"});
+        WritePicture(Path("b.png"), QSize(40, 30));
+        const CliResult r = Cli(arguments + QStringList{"a.ps", "b.png"});
+        QVERIFY2(r.exitCode == 1, qPrintable(Show(r)));
+        QVERIFY2(r.err.contains(stderrHolds), qPrintable(Show(r)));
+        QVERIFY2(!r.err.contains(QStringLiteral("пароль")), qPrintable(Show(r)));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"a.ps", "b.png"}));
+    }
+
+    // AES-256 from the command line, with a password of any language; no
+    // password stands in clear text in any file the runs leave, single or
+    // combined.
+    void encryptedOutputsKeepTheirSecrets_data()
+    {
+        QTest::addColumn<QString>("bit");
+        QTest::addColumn<bool>("combine");
+        QTest::addColumn<QString>("R");
+        for (const char* bit : {"40", "128", "256"}) {
+            const QString R = QString::fromLatin1(bit) == "40" ? "2" : QString::fromLatin1(bit) == "128" ? "3" : "6";
+            QTest::addRow("%s bits, one file each", bit) << QString::fromLatin1(bit) << false << R;
+            QTest::addRow("%s bits, combined", bit) << QString::fromLatin1(bit) << true << R;
+        }
+    }
+    void encryptedOutputsKeepTheirSecrets()
+    {
+        QFETCH(QString, bit);
+        QFETCH(bool, combine);
+        QFETCH(QString, R);
+        WritePostScript(Path("a.ps"), {"A"});
+        WritePicture(Path("b.png"), QSize(40, 30));
+        QStringList arguments{"--set", "Bit=" + bit, "--set", "OpenP=Usr7Secret", "--set", "ProtP=Own7Secret", "--set", "CreateProt=1"};
+        if (combine)
+            arguments << "--combine";
+        const CliResult r = Cli(arguments + QStringList{"a.ps", "b.png"});
         QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
-        QVERIFY2(r.err.contains(QLatin1String("not encrypted")), qPrintable(Show(r)));
-        const QString encryption = QString::fromUtf8(
-            PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), Path("a.pdf")}).output);
-        QVERIFY2(encryption.contains(QLatin1String("not encrypted")), qPrintable(encryption));
+        const QStringList outputs = combine ? QStringList{"a.pdf"} : QStringList{"a.pdf", "b.pdf"};
+        for (const QString& name : outputs) {
+            const QString shown = QString::fromUtf8(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                                                          QStringLiteral("--password=Own7Secret"), Path(name)})
+                                                        .output);
+            QVERIFY2(shown.contains(QStringLiteral("R = ") + R + '\n'), qPrintable(shown));
+            QVERIFY(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), Path(name)}).exitCode != 0);
+        }
+        QStringList found;
+        for (const QString& folder : {m_dir->path(), m_home->path(), QDir::tempPath()}) {
+            QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QByteArray bytes = TestFiles::ReadFile(path);
+                if (bytes.contains("Usr7Secret") || bytes.contains("Own7Secret"))
+                    found << path;
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // A data folder that others may enter is made the user's alone before
+    // the run puts anything into it.
+    void dataFolderIsMadePrivate()
+    {
+        QDir().mkpath(DataFolder());
+        QVERIFY(QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        WritePostScript(Path("a.ps"), {"A"});
+        const CliResult r = Cli({"--set", "Bit=128", "--set", "ProtP=owner1", "a.ps"});
+        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        QCOMPARE(QFileInfo(DataFolder()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                           | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::Permissions());
+    }
+
+    // Eight runs at once, each into a folder of its own: every one of them
+    // converts its files.
+    void parallelRunsAllSucceed()
+    {
+        QList<QProcess*> runs;
+        for (int i = 0; i < 8; ++i) {
+            const QString folder = Path(QStringLiteral("run%1").arg(i));
+            QDir().mkpath(folder);
+            WritePostScript(folder + QStringLiteral("/doc.ps"), {QStringLiteral("Run %1").arg(i)});
+            WritePicture(folder + QStringLiteral("/pic.png"), QSize(40, 30));
+            QDir().mkpath(folder + QStringLiteral("/out"));
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), m_home->path());
+            env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("share")));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+            env.remove(QStringLiteral("DISPLAY"));
+            p->setProcessEnvironment(env);
+            p->setWorkingDirectory(folder);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QStringLiteral(KALVINORA_CLI), {"--set", "Bit=128", "--set", "ProtP=owner1", "--output-dir", "out", "doc.ps", "pic.png"});
+            runs << p;
+        }
+        for (int i = 0; i < runs.size(); ++i) {
+            QProcess* p = runs[i];
+            QVERIFY(p->waitForFinished(300000));
+            const QString folder = Path(QStringLiteral("run%1/out").arg(i));
+            QVERIFY2(p->exitCode() == 0, qPrintable(QString::fromLocal8Bit(p->readAll())));
+            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"doc.pdf", "pic.pdf"}));
+            const QString shown = QString::fromUtf8(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                                                          folder + QStringLiteral("/doc.pdf")}).output);
+            QVERIFY2(shown.contains(QLatin1String("R = 3")), qPrintable(shown));
+        }
+        qDeleteAll(runs);
+        // Nothing of the jobs is left in the data folder.
+        QCOMPARE(QDir(DataFolder()).entryList({QStringLiteral("gs-*"), QStringLiteral("paramgs.inf")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     void exitStatusTellsWhetherEverythingWasConverted_data()
@@ -200,7 +326,7 @@ private slots:
         QTest::newRow("unknown format") << QStringList{"--format", "gif", "good.ps"} << 2 << "gif" << false;
         QTest::newRow("unknown setting") << QStringList{"--set", "Colour=blue", "good.ps"} << 2 << "Colour" << false;
         QTest::newRow("key length that means no encryption") << QStringList{"--set", "Bit=2", "good.ps"} << 2
-                                                             << "Bit muss 0, 40 oder 128" << false;
+                                                             << "Bit muss 0, 40, 128 oder 256" << false;
         QTest::newRow("setting without value") << QStringList{"--set", "Bit", "good.ps"} << 2 << "KEY=VALUE" << false;
         QTest::newRow("no files") << QStringList{} << 2 << "keine Dateien angegeben" << false;
         QTest::newRow("output folder missing") << QStringList{"--output-dir", "nowhere", "good.ps"} << 2 << "nowhere"

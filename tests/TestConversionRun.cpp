@@ -400,23 +400,29 @@ private slots:
     void ownerPasswordIsAskedOncePerRun_data()
     {
         QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("save");
-        QTest::newRow("cancelled") << false << false;
-        QTest::newRow("entered") << true << false;
-        QTest::newRow("entered and saved") << true << true;
+        QTest::newRow("cancelled") << false << QString() << false;
+        QTest::newRow("empty") << true << QString() << true;
+        QTest::newRow("entered") << true << QStringLiteral("owner-secret") << false;
+        QTest::newRow("entered and saved") << true << QStringLiteral("owner-secret") << true;
     }
 
+    // Without an owner password an output that was meant to be encrypted
+    // would be written without: the run then converts nothing and says why.
     void ownerPasswordIsAskedOncePerRun()
     {
         QFETCH(bool, ok);
+        QFETCH(QString, password);
         QFETCH(bool, save);
         const QStringList files{Picture("a.png", QSize(40, 30)), PostScript("b.ps", {"B"}), PostScript("c.ps", {"C"})};
+        const QMap<QString, Stamp> before = FilesBelow(m_dir->path());
         ProgramState s = StateFor(files);
         s.Bit = 2;
         // An old Ghostscript: the version check warns whenever it is made.
         TGhostscript old(QStringLiteral("/usr/bin/libgs.so"), 2, QStringLiteral("8.10"));
         s.ChosenGhostscript = &old;
-        m_dialogs->passwordAnswers << RecordingDialogHost::PasswordAnswer{ok, QStringLiteral("owner-secret"), save};
+        m_dialogs->passwordAnswers << RecordingDialogHost::PasswordAnswer{ok, password, save};
 
         TestRunWindow w;
         const ConversionReport r = ButtonStartClick(s, w);
@@ -427,20 +433,30 @@ private slots:
         QVERIFY(!request.repeat);
         QVERIFY(!request.save);
         const QString warning = QStringLiteral("Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version 8.14 von Ghostscript benötigt.");
-        int warnings = 0;
-        for (const auto& m : m_dialogs->messages)
+        const bool entered = ok && !password.isEmpty();
+        int warnings = 0, refusals = 0;
+        for (const auto& m : m_dialogs->messages) {
             warnings += m.title == warning ? 1 : 0;
-        QCOMPARE(warnings, ok ? 1 : 0);
-        QCOMPARE(s.ProtP, save ? QStringLiteral("owner-secret") : QString());
-        QCOMPARE(r.SuccessCount, 3);
+            refusals += m.message.contains(QStringLiteral("Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort")) ? 1 : 0;
+        }
+        QCOMPARE(warnings, entered ? 1 : 0);
+        QCOMPARE(refusals, entered ? 0 : 1);
+        QCOMPARE(s.ProtP, entered && save ? QStringLiteral("owner-secret") : QString());
+        QCOMPARE(r.SuccessCount, entered ? 3 : 0);
+        QCOMPARE(r.SectionFailed, !entered);
+        QCOMPARE(HasSuccessMessage(), entered);
+        if (!entered) {
+            QCOMPARE(FilesBelow(m_dir->path()), before);
+            return;
+        }
         for (const char* out : {"a.pdf", "b.pdf", "c.pdf"}) {
             const QString encryption = Encryption(Path(out));
-            QVERIFY2(ok ? encryption.contains(QLatin1String("R = 3")) : encryption.contains(QLatin1String("not encrypted")),
-                     qPrintable(encryption));
+            QVERIFY2(encryption.contains(QLatin1String("R = 3")), qPrintable(encryption));
         }
 
         // A saved password is not asked for again.
         s.SelectedFilesHook = [p = files[1]] { return QStringList{p}; };
+        m_dialogs->passwordAnswers << RecordingDialogHost::PasswordAnswer{ok, password, false};
         ButtonStartClick(s, w);
         QCOMPARE(m_dialogs->passwordRequests.size(), save ? 1 : 2);
     }

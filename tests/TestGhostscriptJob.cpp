@@ -9,10 +9,12 @@
 #include "ghostscript/GhostscriptJob.h"
 #include "ghostscript/PSFileTags.h"
 #include "ghostscript/UGhostscript.h"
+#include "platform/PdfDocument.h"
 #include "platform/Registry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <pwd.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -90,7 +94,33 @@ QString PdfInfo(const QString& pdf, const QString& key, const QStringList& extra
     return PdfCheck::PdfInfoField(pdf, key, extra);
 }
 
-QString ParamFile() { return GetDataFolder() + QStringLiteral("paramgs.inf"); }
+// The folders jobs make in the data folder for their parameter files.
+QStringList JobFolders()
+{
+    return QDir(GetDataFolder()).entryList({QStringLiteral("gs-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Every file below folder whose bytes hold one of the texts.
+QStringList FilesHolding(const QString& folder, const QList<QByteArray>& texts)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = ReadFile(path);
+        for (const QByteArray& t : texts) {
+            if (bytes.contains(t))
+                found << path + QStringLiteral(": ") + QString::fromUtf8(t);
+        }
+    }
+    return found;
+}
+
+// qpdf's account of a PDF's encryption.
+QString ShowEncryption(const QString& pdf, const QStringList& password)
+{
+    return Run(QStringLiteral("qpdf"), QStringList{QStringLiteral("--show-encryption")} + password + QStringList{pdf});
+}
 
 }  // namespace
 
@@ -150,6 +180,8 @@ private slots:
                           "for a in \"$@\"; do case \"$a\" in @*) f=\"${a#@}\";;  esac; done\n"
                           "cp \"$f\" \"$dir/param.copy\"\n"
                           "stat -c %a \"$f\" > \"$dir/param.mode\"\n"
+                          "stat -c %a \"$(dirname \"$f\")\" > \"$dir/folder.mode\"\n"
+                          "printf '%s' \"$TMPDIR\" > \"$dir/tmpdir\"\n"
                           "out=$(sed -n 's/^\"-sOutputFile#\\(.*\\)\"\\r$/\\1/p' \"$f\")\n"
                           "cp \"$dir/made.pdf\" \"$out\"\n"));
         // What it writes is a PDF, as Ghostscript's would be.
@@ -168,7 +200,8 @@ private slots:
     void cleanup()
     {
         ReleaseShortPaths();
-        QVERIFY2(!QFileInfo::exists(ParamFile()), "the parameter file must not outlive the job");
+        QVERIFY2(JobFolders().isEmpty(), qPrintable(JobFolders().join(' ')));
+        QVERIFY2(!QFileInfo::exists(GetDataFolder() + QStringLiteral("paramgs.inf")), "no parameter file outlives the job");
     }
 
     // ---- The parameter file's lines ----
@@ -184,11 +217,11 @@ private slots:
                                                     "-dDownsampleGrayImages#true", "-dGrayImageResolution#120", "-dDownsampleMonoImages#true",
                                                     "-dMonoImageResolution#120", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE#pdfwrite",
                                                     "\"-sOutputFile#/out/report.pdf\"", "-c save pop", "-f", "/in/report.ps"};
+        // Passwords and permissions never reach Ghostscript; only the level
+        // follows the key length.
         QTest::newRow("40 bits, full protection, user password")
             << QVariantMap{{"Bit", 1}, {"Type", 1}, {"OpenP", "user1"}, {"ProtP", "owner1"}} << QString()
-            << QStringList{"-dCompatibilityLevel#1.3"} + kDownsample120 +
-                   QStringList{"-sUserPassword#user1", "-sOwnerPassword#owner1", "-dEncryptionR#2", "-dKeyLength#40", "-dPermissions#-64"} +
-                   Tail("pdfwrite", "/out/report.pdf");
+            << QStringList{"-dCompatibilityLevel#1.3"} + kDownsample120 + Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("no downsampling") << QVariantMap{{"Grafikqu", 0}} << QString()
                                          << QStringList{"-dCompatibilityLevel#1.3", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
                                                         "-dDownsampleMonoImages#false"} + Tail("pdfwrite", "/out/report.pdf");
@@ -208,14 +241,13 @@ private slots:
         QTest::newRow("128 bits, owner only, asked for this run")
             << QVariantMap{{"Bit", 2}, {"AcroVer", 0}, {"Grafikqu", 0}} << QStringLiteral("run1")
             << QStringList{"-dCompatibilityLevel#1.4", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
-                           "-dDownsampleMonoImages#false", "-sOwnerPassword#run1", "-dEncryptionR#3", "-dKeyLength#128", "-dPermissions#-4"} +
+                           "-dDownsampleMonoImages#false"} +
                    Tail("pdfwrite", "/out/report.pdf");
-        QTest::newRow("stored owner password wins") << QVariantMap{{"Bit", 2}, {"ProtP", "stored"}, {"Grafikqu", 0}} << QStringLiteral("run1")
-                                                    << QStringList{"-dCompatibilityLevel#1.4", "-dDownsampleColorImages#false",
-                                                                   "-dDownsampleGrayImages#false", "-dDownsampleMonoImages#false",
-                                                                   "-sOwnerPassword#stored", "-dEncryptionR#3", "-dKeyLength#128",
-                                                                   "-dPermissions#-4"} +
-                                                           Tail("pdfwrite", "/out/report.pdf");
+        QTest::newRow("256 bits AES, the level of no encryption")
+            << QVariantMap{{"Bit", 3}, {"AcroVer", 0}, {"Grafikqu", 0}, {"ProtP", "stored"}, {"OpenP", "user1"}} << QString()
+            << QStringList{"-dCompatibilityLevel#1.2", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
+                           "-dDownsampleMonoImages#false"} +
+                   Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("JPEG grey") << QVariantMap{{"OutputFormat", ofJPEG}, {"JPEGRGB", false}, {"JPEGQual", 75}, {"BmpColor", 4}} << QString()
                                    << QStringList{"-r72x72", "-q", "-dNOPAUSE", "-dBATCH", "-dJPEGQ=75", "-sDEVICE#jpeggray",
                                                   "\"-sOutputFile#/out/report%d.jpg\"", "-c save pop", "-f", "/in/report.ps"};
@@ -242,26 +274,83 @@ private slots:
     {
         QTest::addColumn<int>("bit");
         QTest::addColumn<int>("denied");
-        QTest::addColumn<QString>("number");
-        QTest::newRow("no protection, 40") << 1 << 0 << "-4";
-        QTest::newRow("no protection, 128") << 2 << 0 << "-4";
-        QTest::newRow("full, 40") << 1 << 15 << "-64";
-        QTest::newRow("full, 128") << 2 << 15 << "-3904";
-        QTest::newRow("printing, 40") << 1 << 1 << "-8";
-        QTest::newRow("printing, 128") << 2 << 1 << "-2056";
-        QTest::newRow("changes, 128") << 2 << 2 << "-1292";
-        QTest::newRow("copying, 128") << 2 << 4 << "-532";
-        QTest::newRow("annotations, 40") << 1 << 8 << "-36";
-        QTest::newRow("annotations, 128") << 2 << 8 << "-36";
+        QTest::addColumn<int>("number");
+        QTest::newRow("no protection, 40") << 1 << 0 << -4;
+        QTest::newRow("no protection, 128") << 2 << 0 << -4;
+        QTest::newRow("full, 40") << 1 << 15 << -64;
+        QTest::newRow("full, 128") << 2 << 15 << -3904;
+        QTest::newRow("full, 256") << 3 << 15 << -3904;
+        QTest::newRow("printing, 40") << 1 << 1 << -8;
+        QTest::newRow("printing, 128") << 2 << 1 << -2056;
+        QTest::newRow("changes, 128") << 2 << 2 << -1292;
+        QTest::newRow("copying, 128") << 2 << 4 << -532;
+        QTest::newRow("annotations, 40") << 1 << 8 << -36;
+        QTest::newRow("annotations, 128") << 2 << 8 << -36;
     }
     void permissionNumbers()
     {
         QFETCH(int, bit);
         QFETCH(int, denied);
-        QFETCH(QString, number);
+        QFETCH(int, number);
         Apply(m_state, {{"Bit", bit}, {"ProtP", "o"}, {"Set", denied}});
-        const QStringList lines = GsParameterLines(m_state, kIn, kOut, QString());
-        QVERIFY2(lines.contains("-dPermissions#" + number), qPrintable(lines.join(' ')));
+        QCOMPARE(GsPermissions(m_state), number);
+        platform::PdfProtection p;
+        QCOMPARE(PdfProtectionFor(m_state, QString(), &p), QString());
+        QCOMPARE(p.permissions, number);
+    }
+
+    // The passwords as the cipher stores them, and the passwords it refuses,
+    // named without being quoted.
+    void protectionOfTheSettings_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("runOwner");
+        QTest::addColumn<int>("cipher");
+        QTest::addColumn<QByteArray>("owner");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("problem");
+        const int rc4_40 = int(platform::PdfCipher::Rc4_40), rc4_128 = int(platform::PdfCipher::Rc4_128),
+                  aes = int(platform::PdfCipher::Aes256);
+        QTest::newRow("stored owner password wins") << QVariantMap{{"Bit", 2}, {"ProtP", "stored"}} << "run1" << rc4_128
+                                                    << QByteArray("stored") << QByteArray() << QString();
+        QTest::newRow("owner password of the run") << QVariantMap{{"Bit", 1}, {"OpenP", "u"}} << "run1" << rc4_40
+                                                   << QByteArray("run1") << QByteArray("u") << QString();
+        QTest::newRow("umlauts in RC4: Latin-1 bytes") << QVariantMap{{"Bit", 2}, {"ProtP", QStringLiteral("Grüße")}} << "" << rc4_128
+                                                       << QByteArray("Gr\xfc\xdf" "e") << QByteArray() << QString();
+        QTest::newRow("umlauts in AES: UTF-8") << QVariantMap{{"Bit", 3}, {"ProtP", QStringLiteral("Grüße")}, {"OpenP", QStringLiteral("пароль")}}
+                                               << "" << aes << QStringLiteral("Grüße").toUtf8() << QStringLiteral("пароль").toUtf8() << QString();
+        QTest::newRow("no owner password") << QVariantMap{{"Bit", 3}, {"OpenP", "u"}} << "" << aes << QByteArray() << QByteArray()
+                                           << "Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort zum Abschalten vom Dokumentenschutz.";
+        QTest::newRow("Cyrillic open password in RC4") << QVariantMap{{"Bit", 1}, {"ProtP", "o"}, {"OpenP", QStringLiteral("пароль")}} << "" << rc4_40
+                                                       << QByteArray() << QByteArray()
+                                                       << "Das Passwort zum Öffnen des PDF-Dokuments enthält ein Zeichen, das die gewählte Verschlüsselung (40 Bit) nicht speichern kann.";
+        QTest::newRow("Chinese owner password in RC4") << QVariantMap{{"Bit", 2}, {"ProtP", QStringLiteral("密码")}} << "" << rc4_128
+                                                       << QByteArray() << QByteArray()
+                                                       << "Das Passwort zum Abschalten vom Dokumentenschutz enthält ein Zeichen, das die gewählte Verschlüsselung (128 Bit) nicht speichern kann.";
+        QTest::newRow("33 characters in RC4") << QVariantMap{{"Bit", 2}, {"ProtP", QString(33, 'x')}} << "" << rc4_128 << QByteArray() << QByteArray()
+                                              << "Das Passwort zum Abschalten vom Dokumentenschutz ist für die gewählte Verschlüsselung (128 Bit) zu lang: sie nimmt höchstens 32 Byte an.";
+    }
+    void protectionOfTheSettings()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, runOwner);
+        QFETCH(int, cipher);
+        QFETCH(QByteArray, owner);
+        QFETCH(QByteArray, user);
+        QFETCH(QString, problem);
+        Apply(m_state, settings);
+        platform::PdfProtection p;
+        const QString found = PdfProtectionFor(m_state, runOwner, &p);
+        if (!problem.isEmpty()) {
+            QVERIFY2(found.startsWith(problem), qPrintable(found));
+            // The message goes to the log too: no password is quoted.
+            QVERIFY(!found.contains(QStringLiteral("пароль")) && !found.contains(QStringLiteral("密码")));
+            return;
+        }
+        QCOMPARE(found, QString());
+        QCOMPARE(int(p.cipher), cipher);
+        QCOMPARE(p.ownerPassword, owner);
+        QCOMPARE(p.userPassword, user);
     }
 
     void compatibilityLevel_data()
@@ -507,12 +596,14 @@ private slots:
         QVERIFY2(message.contains(named), qPrintable(message));
     }
 
+    // A setting that would break a line of the parameter file is refused;
+    // passwords never reach the file, so any character of theirs is safe.
     void unsafeSettingsAreRefused_data()
     {
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QString>("key");
-        QTest::newRow("blank in the user password") << QVariantMap{{"Bit", 1}, {"ProtP", "o"}, {"OpenP", "a b"}} << "OpenP";
-        QTest::newRow("line break in the owner password") << QVariantMap{{"Bit", 2}, {"ProtP", "o\n-dNOSAFER"}} << "ProtP";
+        QTest::newRow("blank in the user password") << QVariantMap{{"Bit", 1}, {"ProtP", "o"}, {"OpenP", "a b"}} << "";
+        QTest::newRow("line break in the owner password") << QVariantMap{{"Bit", 2}, {"ProtP", "o\n-dNOSAFER"}} << "";
         QTest::newRow("quote in the paper name") << QVariantMap{{"PaperFormat", "a4\""}} << "PaperFormat";
     }
     void unsafeSettingsAreRefused()
@@ -521,13 +612,19 @@ private slots:
         QFETCH(QString, key);
         Apply(m_state, settings);
         QString message;
+        QStringList lines;
         try {
-            GsParameterLines(m_state, kIn, kOut, QString());
+            lines = GsParameterLines(m_state, kIn, kOut, QString());
         } catch (const UniCodeException& e) {
             message = e.Message();
         }
+        if (key.isEmpty()) {
+            QCOMPARE(message, QString());
+            QVERIFY2(!lines.join('\n').contains(QLatin1String("NOSAFER")) && !lines.join('\n').contains(QLatin1String("a b")),
+                     qPrintable(lines.join('\n')));
+            return;
+        }
         QVERIFY2(message.contains(QStringLiteral("Die Einstellung ") + key), qPrintable(message));
-        QVERIFY2(!message.contains(QLatin1String("NOSAFER")), "the password itself is not shown");
     }
 
     void refusedJobTouchesNothing()
@@ -541,7 +638,7 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("re\\x0aport")), qPrintable(error));
         QCOMPARE(ReadFile(ps), before);
         QVERIFY(!QFileInfo::exists(fakeArgs));
-        QVERIFY(!QFileInfo::exists(ParamFile()));
+        QVERIFY(JobFolders().isEmpty());
     }
 
     // ---- The job around Ghostscript ----
@@ -564,17 +661,33 @@ private slots:
         QString written = QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("param.copy")));
         written.replace(QRegularExpression(QStringLiteral("/\\.kalvinora-[A-Za-z0-9]{6}/out\\.pdf")), QStringLiteral("/report.pdf"));
         QCOMPARE(written, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        QCOMPARE(ReadFile(Path(QStringLiteral("fakeout/report.pdf"))), ReadFile(fakeDir + QStringLiteral("made.pdf")));
+        // Ghostscript's copy of its command line is blanked where it stands;
+        // nothing else of the file changes.
+        QByteArray made = ReadFile(fakeDir + QStringLiteral("made.pdf"));
+        const qsizetype comment = made.indexOf("%%Invocation:");
+        QVERIFY(comment > 0);
+        for (qsizetype i = comment + 1; made[i] != '\n'; ++i)
+            made[i] = ' ';
+        QCOMPARE(ReadFile(Path(QStringLiteral("fakeout/report.pdf"))), made);
         QCOMPARE(QDir(Path(QStringLiteral("fakeout"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"report.pdf"});
-        // Readable by the user alone, and Ghostscript in its safe mode.
+        // In a folder of the job's own that is also Ghostscript's temporary
+        // folder, readable by the user alone, and Ghostscript in its safe mode.
+        const QStringList args = QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("args"))).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(args[0], QStringLiteral("-dSAFER"));
+        const QString param = args[1].mid(1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(GetDataFolder())
+                                    + QStringLiteral("gs-[A-Za-z0-9]{6}/paramgs\\.inf$")).match(param).hasMatch(),
+                 qPrintable(param));
+        QCOMPARE(QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("tmpdir"))), QFileInfo(param).path());
         QCOMPARE(ReadFile(fakeDir + QStringLiteral("param.mode")).trimmed(), QByteArray("600"));
-        QCOMPARE(ReadFile(fakeDir + QStringLiteral("args")), (QStringLiteral("-dSAFER\n@") + ParamFile() + '\n').toUtf8());
-        QVERIFY(!QFileInfo::exists(ParamFile()));
+        QCOMPARE(ReadFile(fakeDir + QStringLiteral("folder.mode")).trimmed(), QByteArray("700"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(param).path()));
 
-        QCOMPARE(LogMessages(), (QStringList{QStringLiteral("Start PS to PDF"), QStringLiteral("Param: ") + ParamFile(),
+        QCOMPARE(LogMessages(), (QStringList{QStringLiteral("Start PS to PDF"), QStringLiteral("Param: ") + param,
                                              QStringLiteral("Create Outfile to: ") + Path(QStringLiteral("fakeout/report.pdf")),
                                              QStringLiteral("Create PDF from ") + kIn, m_fakeGs->ExePath(),
-                                             QStringLiteral("paramfile: ") + ParamFile(), QStringLiteral("Ghost OK")}));
+                                             QStringLiteral("paramfile: ") + param, QStringLiteral("Ghost OK")}));
     }
 
     // Ghostscript ends with 0 after an I/O error (a full disk) and leaves a
@@ -607,24 +720,47 @@ private slots:
                  QStringList{"report.pdf"});
     }
 
-    void staleParameterFileIsReplacedPrivately()
+    // A data folder that others may enter is the user's alone before the
+    // job puts anything into it; what lies under the old fixed name of the
+    // parameter file (a link planted there) is never touched.
+    void dataFolderIsMadePrivate()
     {
-        QVERIFY(WriteFile(ParamFile(), "stale\r\n"));
-        QFile::setPermissions(ParamFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        const QString folder = QFileInfo(GetDataFolder()).absolutePath();
+        const QString victim = Path(QStringLiteral("victim.txt"));
+        QVERIFY(WriteFile(victim, "not to be touched"));
+        const QString planted = GetDataFolder() + QStringLiteral("paramgs.inf");
+        QFile::remove(planted);
+        QVERIFY(QFile::link(victim, planted));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
         m_state.ChosenGhostscript = m_fakeGs.get();
         QDir().mkpath(Path(QStringLiteral("fakeout")));
-        QCOMPARE(RunJob(false, kIn, Path(QStringLiteral("fakeout/stale.doc"))), QString());
-        const QString fakeDir = QFileInfo(m_fakeGs->ExePath()).path() + '/';
-        QCOMPARE(ReadFile(fakeDir + QStringLiteral("param.mode")).trimmed(), QByteArray("600"));
-        QVERIFY(ReadFile(fakeDir + QStringLiteral("param.copy")).startsWith("-dCompatibilityLevel#"));
+        const QString error = RunJob(false, kIn, Path(QStringLiteral("fakeout/private.doc")));
+        const QFileDevice::Permissions mode = QFileInfo(folder).permissions();
+        QFile::remove(planted);
+        QCOMPARE(error, QString());
+        QCOMPARE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                         | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(ReadFile(victim), QByteArray("not to be touched"));
     }
 
+    // A data folder of someone else's is refused before anything is written
+    // or run: the parameter file cannot be made.
     void parameterFileThatCannotBeCreated()
     {
         SetProtocolEnabled(true);
         QFile::remove(ProtocolFileName());
-        // A folder in its place: the file can be neither removed nor created.
-        QVERIFY(QDir().mkpath(ParamFile()));
+        const QString folder = QFileInfo(GetDataFolder()).absolutePath();
+        // Only root can give a folder away.
+        if (::geteuid() != 0)
+            QSKIP("the data folder cannot be given to another user");
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        m_state.ChosenGhostscript = m_fakeGs.get();
+        const QString fakeArgs = QFileInfo(m_fakeGs->ExePath()).path() + QStringLiteral("/args");
+        QFile::remove(fakeArgs);
         bool uniCode = false;
         QString text;
         try {
@@ -634,10 +770,11 @@ private slots:
         } catch (const std::exception& e) {
             text = QString::fromStdString(e.what());
         }
-        QDir().rmdir(ParamFile());
-        QVERIFY(!uniCode);
-        QVERIFY2(text.contains(QLatin1String("paramgs.inf")), qPrintable(text));
         const QStringList log = LogMessages();
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), ::geteuid(), ::getegid()) == 0);
+        QVERIFY(!uniCode);
+        QVERIFY2(text.contains(folder), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(fakeArgs));
         QVERIFY(!log.isEmpty());
         QVERIFY2(log.last().startsWith(QStringLiteral("Fehler beim Öffnen von ParamFile: ")), qPrintable(log.last()));
     }
@@ -768,6 +905,185 @@ private slots:
         QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), user}), QStringLiteral("3"));
         if (!user.isEmpty())
             QVERIFY(PdfInfo(pdf, QStringLiteral("Pages")).isEmpty());  // closed without it
+    }
+
+    // Each key length with each protection set, as a reader sees them: the
+    // user-defined sets start with the prohibition their names promise.
+    void everyProtectionChoice_data()
+    {
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("R");
+        QTest::addColumn<QString>("P");
+        QTest::addColumn<QString>("denied");
+        const char* const names[] = {"none", "full", "no print", "no edit", "no copy"};
+        const char* const denied[] = {"", "print high resolution", "print high resolution", "modify other", "extract for any purpose"};
+        const int P[3][5] = {{-4, -64, -8, -12, -20}, {-4, -3904, -2056, -1292, -532}, {-4, -3392, -2056, -1292, -20}};
+        for (int bit = 1; bit <= 3; ++bit) {
+            for (int type = 0; type < 5; ++type)
+                QTest::addRow("%d bits, %s", bit == 1 ? 40 : bit == 2 ? 128 : 256, names[type])
+                    << bit << type << QString::number(bit == 1 ? 2 : bit == 2 ? 3 : 6) << QString::number(P[bit - 1][type])
+                    << QString::fromLatin1(denied[type]);
+        }
+    }
+    void everyProtectionChoice()
+    {
+        QFETCH(int, bit);
+        QFETCH(int, type);
+        QFETCH(QString, R);
+        QFETCH(QString, P);
+        QFETCH(QString, denied);
+        const QString ps = Fixture(QStringLiteral("choice"), QStringLiteral("work.ps"));
+        Apply(m_state, {{"Bit", bit}, {"Type", type}, {"OpenP", "open1"}, {"ProtP", "owner1"}});
+        const QString pdf = Path(QStringLiteral("choice/secret.pdf"));
+        QFile::remove(pdf);
+        QCOMPARE(RunJob(true, ps, Path(QStringLiteral("choice/secret.doc"))), QString());
+        const QString shown = ShowEncryption(pdf, {QStringLiteral("--password=owner1")});
+        QVERIFY2(shown.contains(QStringLiteral("R = ") + R + '\n'), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("P = ") + P + '\n'), qPrintable(shown));
+        QVERIFY2(shown.contains(QLatin1String("Supplied password is owner password")), qPrintable(shown));
+        QVERIFY2(shown.contains(QLatin1String("stream encryption method: AESv3")) == (bit == 3), qPrintable(shown));
+        if (!denied.isEmpty())
+            QVERIFY2(shown.contains(denied + QStringLiteral(": not allowed")), qPrintable(shown));
+        // The open password is asked for, and opens it.
+        QVERIFY(PdfInfo(pdf, QStringLiteral("Pages")).isEmpty());
+        QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("open1")}), QStringLiteral("3"));
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY(check.exitCode() != 0);
+    }
+
+    // A password with letters of any language opens the PDF with exactly the
+    // bytes a reader derives: PDFDocEncoding (here Latin-1) for RC4, UTF-8
+    // after SASLprep for AES-256. An RC4 file does not open with the UTF-8
+    // bytes; qpdf's own guessing of other encodings is switched off.
+    void passwordsInAnyLanguage_data()
+    {
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("opens");
+        QTest::addColumn<QByteArray>("refused");
+        QTest::newRow("40 bits, umlauts") << 1 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toLatin1()
+                                          << QStringLiteral("Grüße").toUtf8();
+        QTest::newRow("128 bits, umlauts") << 2 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toLatin1()
+                                           << QStringLiteral("Grüße").toUtf8();
+        QTest::newRow("AES, umlauts") << 3 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toUtf8()
+                                      << QStringLiteral("Grüße").toLatin1();
+        QTest::newRow("AES, Cyrillic") << 3 << QStringLiteral("пароль") << QStringLiteral("пароль").toUtf8() << QByteArray("?");
+        QTest::newRow("AES, Chinese") << 3 << QStringLiteral("密码") << QStringLiteral("密码").toUtf8() << QByteArray("??");
+        QTest::newRow("AES, u and a combining diaeresis") << 3 << QStringLiteral("Gru\u0308ße") << QStringLiteral("Grüße").toUtf8()
+                                                          << QStringLiteral("Gru\u0308ße").toUtf8();
+    }
+    void passwordsInAnyLanguage()
+    {
+        QFETCH(int, bit);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, opens);
+        QFETCH(QByteArray, refused);
+        const QString ps = Fixture(QStringLiteral("language"), QStringLiteral("work.ps"));
+        Apply(m_state, {{"Bit", bit}, {"OpenP", password}, {"ProtP", QStringLiteral("Eigentümer")}});
+        const QString pdf = Path(QStringLiteral("language/secret.pdf"));
+        QFile::remove(pdf);
+        QCOMPARE(RunJob(true, ps, Path(QStringLiteral("language/secret.doc"))), QString());
+        auto opensWith = [&pdf](const QByteArray& bytes) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("qpdf"), {QStringLiteral("--suppress-password-recovery"), QStringLiteral("--password-mode=hex-bytes"),
+                                             QStringLiteral("--password=") + QString::fromLatin1(bytes.toHex()),
+                                             QStringLiteral("--show-encryption"), pdf});
+            p.waitForFinished(60000);
+            const QString text = QString::fromUtf8(p.readAll());
+            return p.exitCode() == 0 && text.contains(QLatin1String("Supplied password is user password"));
+        };
+        QVERIFY(opensWith(opens));
+        QVERIFY(!opensWith(refused));
+    }
+
+    // A password the chosen cipher cannot hold ends the job before
+    // Ghostscript starts, with a message that says so; nothing is written.
+    void passwordTheCipherCannotHold()
+    {
+        const QString ps = Fixture(QStringLiteral("cannot"), QStringLiteral("work.ps"));
+        Apply(m_state, {{"Bit", 2}, {"OpenP", QStringLiteral("пароль")}, {"ProtP", "owner1"}});
+        const QString error = RunJob(true, ps, Path(QStringLiteral("cannot/secret.doc")));
+        QVERIFY2(error.startsWith(QStringLiteral("Das Passwort zum Öffnen des PDF-Dokuments enthält ein Zeichen, das die gewählte Verschlüsselung (128 Bit) nicht speichern kann.")),
+                 qPrintable(error));
+        QCOMPARE(QDir(Path(QStringLiteral("cannot"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"work.ps"});
+    }
+
+    // Ghostscript copies its options into a comment of the PDF; neither a
+    // password nor the output's folder is readable in any file the job
+    // leaves: the output, the log, the data folder, the temporary folder.
+    void noSecretInAnyFile_data()
+    {
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<bool>("combined");
+        for (int bit = 0; bit <= 3; ++bit) {
+            QTest::addRow("%s, one input", bit == 0 ? "no encryption" : bit == 1 ? "40 bits" : bit == 2 ? "128 bits" : "AES") << bit << false;
+            QTest::addRow("%s, combined", bit == 0 ? "no encryption" : bit == 1 ? "40 bits" : bit == 2 ? "128 bits" : "AES") << bit << true;
+        }
+    }
+    void noSecretInAnyFile()
+    {
+        QFETCH(int, bit);
+        QFETCH(bool, combined);
+        SetProtocolEnabled(true);
+        const QString folder = QStringLiteral("leak%1%2").arg(bit).arg(combined);
+        QString input = Fixture(folder, QStringLiteral("first.ps"));
+        if (combined)
+            input += ' ' + Fixture(folder, QStringLiteral("second.ps"));
+        Apply(m_state, {{"Bit", bit}, {"Type", 1}, {"OpenP", "Usr7Secret"}, {"ProtP", "Own7Secret"}});
+        QCOMPARE(RunJob(true, input, Path(folder + QStringLiteral("/secret.doc"))), QString());
+        const QString pdf = Path(folder + QStringLiteral("/secret.pdf"));
+        QVERIFY(QFileInfo::exists(pdf));
+
+        const QList<QByteArray> secrets{"Usr7Secret", "Own7Secret", QStringLiteral("Usr7Secret").toUtf8().toHex(),
+                                        QStringLiteral("Own7Secret").toUtf8().toHex()};
+        QStringList found = FilesHolding(Path(folder), secrets) + FilesHolding(GetDataFolder(), secrets)
+                            + FilesHolding(QDir::tempPath(), secrets);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        const QByteArray bytes = ReadFile(pdf);
+        QVERIFY2(!bytes.contains(QFile::encodeName(Path(folder))), "the output's folder is named in the PDF");
+        QVERIFY(!bytes.contains("%%Invocation:"));
+        if (bit != 0) {
+            QVERIFY(PdfInfo(pdf, QStringLiteral("Pages")).isEmpty());
+            QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("Usr7Secret")}),
+                     QString::number(combined ? 6 : 3));
+        } else {
+            QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages")), QString::number(combined ? 6 : 3));
+        }
+    }
+
+    // Safe mode lets Ghostscript reach its temporary folder: that folder is
+    // the job's own, so a PostScript file reads, writes and deletes nothing
+    // of the user's temporary folder.
+    void postScriptCannotReachTheTemporaryFolder()
+    {
+        const QString temp = QDir::tempPath();
+        const QString secret = temp + QStringLiteral("/kv-secret.txt");
+        const QString victim = temp + QStringLiteral("/kv-victim.txt");
+        const QString planted = temp + QStringLiteral("/kv-planted.txt");
+        QVERIFY(WriteFile(secret, "TOPSECRET42"));
+        QVERIFY(WriteFile(victim, "the user's own"));
+        QFile::remove(planted);
+        QDir().mkpath(Path(QStringLiteral("reach")));
+        const QString ps = Path(QStringLiteral("reach/reach.ps"));
+        QVERIFY(WriteFile(ps, QStringLiteral("%!PS\n/Helvetica findfont 12 scalefont setfont 72 700 moveto\n"
+                                             "{ (%1) (r) file 100 string readstring pop } stopped { (nothing) } if show\n"
+                                             "{ (%2) deletefile } stopped pop\n"
+                                             "{ (%3) (w) file dup (written) writestring closefile } stopped pop\n"
+                                             "showpage\n")
+                                  .arg(secret, victim, planted)
+                                  .toUtf8()));
+        QCOMPARE(RunJob(false, ps, Path(QStringLiteral("reach/reach.ps"))), QString());
+        const QString text = Run(QStringLiteral("pdftotext"), {Path(QStringLiteral("reach/reach.pdf")), QStringLiteral("-")});
+        QVERIFY2(text.contains(QLatin1String("nothing")) && !text.contains(QLatin1String("TOPSECRET42")), qPrintable(text));
+        QCOMPARE(ReadFile(victim), QByteArray("the user's own"));
+        QVERIFY(!QFileInfo::exists(planted));
+        QFile::remove(secret);
+        QFile::remove(victim);
     }
 
     void rasterPages_data()

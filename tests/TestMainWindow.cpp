@@ -585,25 +585,39 @@ private slots:
         QVERIFY(dialogs.messages.first().message.contains(page));
     }
 
+    void settingsAndPlacementSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("encryption");
+        QTest::addColumn<QString>("protection");
+        QTest::addColumn<QString>("bit");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("128 bits, full protection") << "menuEncryp128" << "menuSchutzFull" << "128" << "1";
+        QTest::newRow("AES, second user set") << "menuEncryp256" << "menuSchutzUser2" << "256" << "3";
+    }
     void settingsAndPlacementSurviveARestart()
     {
+        QFETCH(QString, encryption);
+        QFETCH(QString, protection);
+        QFETCH(QString, bit);
+        QFETCH(QString, type);
         {
             TFormMainPDF w;
             w.setGeometry(30, 40, 600, 500);
             Action(&w, "menuJPEG")->trigger();
-            Action(&w, "menuEncryp128")->trigger();
-            Action(&w, "menuSchutzFull")->trigger();
+            Action(&w, qPrintable(encryption))->trigger();
+            Action(&w, qPrintable(protection))->trigger();
             w.close();
         }
         const TMyIniFile ini(settingsFile());
         QCOMPARE(ini.ReadString("Allgemein", "OutputFormat", ""), QStringLiteral("2"));
-        QCOMPARE(ini.ReadString("Protection", "Bit", ""), QStringLiteral("128"));
+        QCOMPARE(ini.ReadString("Protection", "Bit", ""), bit);
+        QCOMPARE(ini.ReadString("Protection", "Type", ""), type);
         QCOMPARE(ini.ReadString("FormMain", "Right", ""), QStringLiteral("630"));
         QCOMPARE(ini.ReadString("FormMain", "Bottom", ""), QStringLiteral("540"));
         TFormMainPDF again;
         QVERIFY(Action(&again, "menuJPEG")->isChecked());
-        QVERIFY(Action(&again, "menuEncryp128")->isChecked());
-        QVERIFY(Action(&again, "menuSchutzFull")->isChecked());
+        QVERIFY(Action(&again, qPrintable(encryption))->isChecked());
+        QVERIFY(Action(&again, qPrintable(protection))->isChecked());
         QCOMPARE(again.geometry(), QRect(30, 40, 600, 500));
     }
 };

@@ -641,12 +641,23 @@ private slots:
         ClickOK(form);
         QCOMPARE(state.Bit, uint8_t(2));
 
+        TFormOption aes(state);
+        aes.show();
+        QVERIFY(aes.CheckBox128Bit->isChecked());
+        QVERIFY(!aes.CheckBox256Bit->isChecked());
+        QTest::mouseClick(aes.CheckBox256Bit, Qt::LeftButton);
+        QVERIFY(aes.CheckBox256Bit->isChecked());
+        QVERIFY(!aes.CheckBox128Bit->isChecked() && !aes.CheckBox40Bit->isChecked());
+        ClickOK(aes);
+        QCOMPARE(state.Bit, uint8_t(3));
+
         TFormOption again(state);
         again.show();
-        QVERIFY(again.CheckBox128Bit->isChecked());
-        QTest::mouseClick(again.CheckBox128Bit, Qt::LeftButton);
+        QVERIFY(again.CheckBox256Bit->isChecked());
+        QTest::mouseClick(again.CheckBox256Bit, Qt::LeftButton);
         QVERIFY(!again.CheckBox40Bit->isChecked());
         QVERIFY(!again.CheckBox128Bit->isChecked());
+        QVERIFY(!again.CheckBox256Bit->isChecked());
         ClickOK(again);
         QCOMPARE(state.Bit, uint8_t(0));
     }

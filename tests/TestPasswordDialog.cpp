@@ -89,8 +89,8 @@ private slots:
         QVERIFY(form.CheckBoxSave->isChecked());
         QCOMPARE(form.EditPDFPasswordEncryp->echoMode(), QLineEdit::Password);
         QCOMPARE(form.EditPDFPasswordEncryp2->echoMode(), QLineEdit::Password);
-        // Two empty entries are equal.
-        QVERIFY(form.ButtonOK->isEnabled());
+        // Two empty entries are equal, but protect nothing.
+        QVERIFY(!form.ButtonOK->isEnabled());
     }
 
     void keysAreFiltered_data()
@@ -180,9 +180,10 @@ private slots:
         form.PrepareInput(QString(), false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QColor normal = CaptionColour(form.ButtonOK);
         const QColor shadow = form.palette().color(QPalette::Dark);
-        QVERIFY(normal != shadow);
+        // Empty: nothing to confirm yet.
+        QVERIFY(!form.ButtonOK->isEnabled());
+        QCOMPARE(CaptionColour(form.ButtonOK), shadow);
 
         QTest::keyClicks(form.EditPDFPasswordEncryp, QStringLiteral("abc"));
         QVERIFY(!form.ButtonOK->isEnabled());
@@ -190,7 +191,8 @@ private slots:
 
         QTest::keyClicks(form.EditPDFPasswordEncryp2, QStringLiteral("abc"));
         QVERIFY(form.ButtonOK->isEnabled());
-        QCOMPARE(CaptionColour(form.ButtonOK), normal);
+        const QColor normal = CaptionColour(form.ButtonOK);
+        QVERIFY(normal != shadow);
 
         QTest::keyClick(form.EditPDFPasswordEncryp2, Qt::Key_Backspace);
         QTest::keyClicks(form.EditPDFPasswordEncryp2, QStringLiteral("C"));
@@ -243,13 +245,23 @@ private slots:
         QVERIFY(save);
     }
 
-    void inputPasswordEmptyConfirmed()
+    // Empty entries never pass for a password: OK stays disabled, Return
+    // does nothing, and only Cancel ends the form.
+    void inputPasswordEmptyIsNotAccepted()
     {
         QString password = QStringLiteral("old");
         bool save = true;
-        WhenFormShows([](TFormInputPasswort* form) { QTest::mouseClick(form->ButtonOK, Qt::LeftButton); });
-        QVERIFY(TFormInputPasswort::InputPassword(nullptr, QStringLiteral("x"), password, save));
-        QCOMPARE(password, QString());
+        bool okEnabled = true;
+        WhenFormShows([&okEnabled](TFormInputPasswort* form) {
+            okEnabled = form->ButtonOK->isEnabled();
+            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            QTest::keyClick(form->EditPDFPasswordEncryp2, Qt::Key_Return);
+            QVERIFY(form->isVisible());
+            QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+        });
+        QVERIFY(!TFormInputPasswort::InputPassword(nullptr, QStringLiteral("x"), password, save));
+        QVERIFY(!okEnabled);
+        QCOMPARE(password, QStringLiteral("old"));
         QVERIFY(save);
     }
 

@@ -18,7 +18,9 @@ private slots:
         QVERIFY(!s.CombineOutput);
         QVERIFY(!s.CancelRequested);
         QCOMPARE(s.TitleMode, uint8_t(0));
-        const std::array<uint8_t, 5> sets{0, 15, 0, 0, 0};
+        // None, full, and the user-defined sets named "No Print", "No Edit"
+        // and "No Copy", each denying what its name says.
+        const std::array<uint8_t, 5> sets{0, 15, 1, 2, 4};
         QVERIFY(s.ProhibitionSet == sets);
     }
 

@@ -205,7 +205,7 @@ private slots:
     {
         const QString existing = QDir::tempPath();
         WriteAll(settingsFile(),
-                 "[Protection]\r\nType=3\r\nBit=64\r\nOpenP=XYZ!\r\nProtP=" + PasswordCipher().EncodeToHex("owner1").toLatin1()
+                 "[Protection]\r\nType=5\r\nBit=64\r\nOpenP=XYZ!\r\nProtP=" + PasswordCipher().EncodeToHex("owner1").toLatin1()
                      + "\r\n"
                        "[Allgemein]\r\nOutputFormat=9\r\nLeftWindow=50\r\nPSDir=/no/such/folder\r\nUsePSDir=1\r\n"
                        "Printer=\r\nGS=/opt/gs/bin/gs\r\nAcroVer=0x102\r\nCreateProt=0\r\n"
@@ -228,6 +228,9 @@ private slots:
         QCOMPARE(s.OutputDirHistory, (QStringList{QStringLiteral("/out"), QString(), QString()}));
         QCOMPARE(s.OutputToInput, false);
         QCOMPARE(s.User1, QStringLiteral("No Print"));
+        // A file from before the sets were saved: each set denies what its
+        // name says.
+        QCOMPARE(s.ProhibitionSet, (std::array<uint8_t, 5>{0, 15, 1, 2, 4}));
 
         // Saved the way it was loaded.
         host.state.SaveAllowed = true;
@@ -362,6 +365,39 @@ private slots:
         QCOMPARE(in.state.Type, uint8_t(1));
         QCOMPARE(in.storedGs, QStringLiteral("/usr/bin/gs"));
         QCOMPARE(TMyIniFile(settingsFile()).ReadString("Protection", "Bit", ""), QStringLiteral("128"));
+    }
+
+    // The user-defined sets, the one chosen and AES-256 come back at the
+    // next start.
+    void protectionRoundTrip_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<QString>("storedBit");
+        QTest::newRow("second user set, AES") << 3 << 3 << "256";
+        QTest::newRow("third user set, 40 bits") << 4 << 1 << "40";
+        QTest::newRow("first user set, 128 bits") << 2 << 2 << "128";
+    }
+    void protectionRoundTrip()
+    {
+        QFETCH(int, type);
+        QFETCH(int, bit);
+        QFETCH(QString, storedBit);
+        Host out;
+        out.state.SaveAllowed = true;
+        out.state.ProhibitionSet = {0, 15, 9, 6, 15};
+        out.state.Type = uint8_t(type);
+        out.state.Bit = uint8_t(bit);
+        SaveSettings(out);
+        Host in;
+        LoadSettings(in);
+        QCOMPARE(in.state.ProhibitionSet, out.state.ProhibitionSet);
+        QCOMPARE(in.state.Type, uint8_t(type));
+        QCOMPARE(in.state.Bit, uint8_t(bit));
+        const TMyIniFile ini(settingsFile());
+        QCOMPARE(ini.ReadString("Protection", "Bit", ""), storedBit);
+        QCOMPARE(ini.ReadString("Protection", "User1Mask", ""), QStringLiteral("9"));
+        QCOMPARE(ini.ReadString("Protection", "User3Mask", ""), QStringLiteral("15"));
     }
 
     void legacyFileNextToTheProgramIsMovedOnce()
