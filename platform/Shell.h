@@ -15,9 +15,10 @@ bool MoveFilesToTrash(const QStringList& files);
 bool OpenWithDefaultProgram(const QString& fileOrUrl);
 
 // Starts program with arguments; returns false when it cannot be started.
-// Otherwise waits until it ends, handling the program's pending events every
-// 10 ms, and returns true. exitCode receives the exit status (-1 on a crash),
-// output what the program wrote to its output and error channels.
+// Otherwise waits until it ends (see ChildProcess.h), handling the program's
+// events meanwhile, and returns true. exitCode receives the exit status (-1
+// on a crash), output the end of what the program wrote to its output and
+// error channels.
 bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
                 QByteArray* output = nullptr);
 

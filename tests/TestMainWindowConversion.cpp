@@ -100,8 +100,8 @@ private slots:
             QVERIFY2(QFile::exists(folder + "/" + page), page);
     }
 
-    // The window answers clicks while Ghostscript works: cancel stops the
-    // run after the file being converted.
+    // The window answers clicks while Ghostscript works: cancel ends the
+    // file being converted at once, and the run with it.
     void cancelDuringARun_data()
     {
         QTest::addColumn<bool>("byEscape");
@@ -140,11 +140,12 @@ private slots:
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(cancelWasEnabled);
         QVERIFY(!cancel->isEnabled());
-        QVERIFY(QFile::exists(work.filePath("a.pdf")));
+        QVERIFY(!QFile::exists(work.filePath("a.pdf")));
         QVERIFY(!QFile::exists(work.filePath("b.pdf")));
         QVERIFY(!QFile::exists(work.filePath("c.pdf")));
         QVERIFY(window.Summary());
-        QVERIFY(window.Summary()->Text()->text().contains(QLatin1String("1")));
+        QVERIFY2(window.Summary()->Text()->text().contains(QLatin1String("a.ps wurde abgebrochen")),
+                 qPrintable(window.Summary()->Text()->text()));
         QVERIFY(window.Summary()->isVisible());
     }
 
