@@ -22,6 +22,16 @@ void ShowStartupError(const std::exception& e)
     MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
 }
 
+// A settings file that was not read (a FIFO, a device, far too large) is
+// said once at the start; the program goes on with the defaults and leaves
+// the file as it is.
+void ShowSettingsRefusal(const QString& refusal)
+{
+    MessageDlg(QString(),
+               refusal + '\n' + LangString("Tools", "SettingsRefused", "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."),
+               mtWarning, MsgButtons({mbOK}));
+}
+
 }  // namespace
 
 void ToolsStartup()
@@ -39,8 +49,10 @@ void ToolsStartup(const QStringList& arguments)
         ClearDataFolderCache();
         SettingsFileName() = GetSettingsFileName();
 
-        if (arguments.isEmpty()) {
-            TMyIniFile ini(SettingsFileName());
+        TMyIniFile ini(SettingsFileName());
+        if (!ini.Refusal().isEmpty()) {
+            ShowSettingsRefusal(ini.Refusal());
+        } else if (arguments.isEmpty()) {
             if (ini.ReadString(kAllgemein, kLgFile, QString()).isEmpty()) {
                 const QString chosen = CurrentDialogHost() ? CurrentDialogHost()->SelectLanguageFile() : QString();
                 // Nothing chosen: nothing is written, so the choice comes
@@ -60,6 +72,8 @@ void ToolsStartup(const QStringList& arguments)
         // Until a language is chosen, the user's locale decides.
         const QString lgFile = StartLanguageFile(TMyIniFile(SettingsFileName()).ReadString(kAllgemein, kLgFile, QString()));
         OpenLanguageFile(platform::ProgramDataFolder() + lgFile);
+        if (!ActiveLanguageFile().Refusal().isEmpty())
+            MessageDlg(QString(), ActiveLanguageFile().Refusal(), mtWarning, MsgButtons({mbOK}));
     } catch (const std::exception& e) {
         ShowStartupError(e);
     }
