@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -139,8 +140,13 @@ class TestJobsEnd : public QObject {
         }
         const QDir data(CliDataFolder());
         for (const QString& name : data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (name != QLatin1String("protokoll.txt") && name != QLatin1String("office"))
-                left << QStringLiteral("data/") + name;
+            // The log, the office profile and the (empty) folder of the
+            // blank-free aliases are kept between runs.
+            if (name == QLatin1String("protokoll.txt") || name == QLatin1String("office"))
+                continue;
+            if (name == QLatin1String("links") && QDir(data.filePath(name)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                continue;
+            left << QStringLiteral("data/") + name;
         }
         return left;
     }
@@ -251,7 +257,8 @@ private slots:
         QVERIFY2(r.err.contains(QLatin1String("loop.ps")) && r.err.contains(QLatin1String("took longer than 5 s")),
                  qPrintable(Show(r)));
         QCOMPARE(PdfText(Path("good.pdf")), QStringLiteral("Good"));
-        QCOMPARE(LeftOver({"loop.ps", "good.ps", "good.pdf"}), QStringList());
+        const QStringList left = LeftOver({"loop.ps", "good.ps", "good.pdf"});
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
         QVERIFY(ProcessCheck::SessionEmpties(r.session, 5000));
         // A hang guard, not a speed target: the limit ended the job.
         QVERIFY2(r.elapsedMs < 60000, qPrintable(QString::number(r.elapsedMs)));
@@ -286,7 +293,8 @@ private slots:
         QVERIFY(ProcessCheck::SessionEmpties(r.session, 5000));
         // No PDF, empty or half written, no work file of the picture, no
         // parameter file, no private copy of the settings.
-        QCOMPARE(LeftOver({"photo.png", "loop.ps", "later.ps"}), QStringList());
+        const QStringList left = LeftOver({"photo.png", "loop.ps", "later.ps"});
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
     // Inputs that are not regular files could block the run for ever:
@@ -318,7 +326,8 @@ private slots:
         QStringList expected{name, QStringLiteral("good.ps"), QStringLiteral("good.pdf")};
         if (link)
             expected << QStringLiteral("fifo");
-        QCOMPARE(LeftOver(expected), QStringList());
+        const QStringList left = LeftOver(expected);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
     // A value the settings cannot hold is a usage error, not a value
@@ -414,11 +423,14 @@ private slots:
         QVERIFY2(timer.elapsed() < 60000, "the loop ran on after cancel");
         QVERIFY(ProcessCheck::DescendantsOf(::getpid()).isEmpty());
         QVERIFY(window.Summary());
-        const QString summary = window.Summary()->Text()->text();
-        QVERIFY2(summary.contains(QLatin1String("loop.ps")) && summary.contains(QLatin1String("abgebrochen")),
-                 qPrintable(summary));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-                 QStringList({"later.ps", "loop.ps"}));
+        QListWidget* problems = window.Summary()->Problems();
+        QCOMPARE(problems->count(), 1);
+        QVERIFY2(problems->item(0)->text().endsWith(QLatin1String("loop.ps wurde abgebrochen.")),
+                 qPrintable(problems->item(0)->text()));
+        const QStringList left =
+            QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        // later.ps came first in the list and was converted before.
+        QVERIFY2(left == QStringList({"later.pdf", "later.ps", "loop.ps"}), qPrintable(left.join(QStringLiteral(", "))));
     }
 
     // ---- The office, real LibreOffice ----
@@ -438,21 +450,23 @@ private slots:
         TestRunWindow window;
 
         int ticks = 0;
-        qint64 officeSeen = -1;
+        bool officeStarting = false;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
             ++ticks;
-            if (officeSeen < 0)
-                officeSeen = LibreOfficeApplication::RunningProcessId();
-            // Cancel once the office process exists, long before it answers.
-            if (ticks == 10)
+            // Cancel while the office process starts, long before it answers.
+            if (ticks == 10) {
+                officeStarting = !ProcessCheck::DescendantsOf(::getpid()).isEmpty()
+                                 && LibreOfficeApplication::RunningProcessId() < 0;
                 ButtonCancelClick(state);
+            }
         });
         ticker.start(20);
         const ConversionReport report = ButtonStartClick(state, window);
         ticker.stop();
 
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(officeStarting);
         QVERIFY(report.Cancelled);
         QCOMPARE(LibreOfficeApplication::RunningProcessId(), qint64(-1));
         QVERIFY(ProcessCheck::DescendantsOf(::getpid()).isEmpty());
@@ -490,7 +504,7 @@ private slots:
         QVERIFY(stopped > 0);
         QCOMPARE(report.Failures.size(), 1);
         QVERIFY2(report.Failures.first().startsWith(first)
-                     && report.Failures.first().contains(QLatin1String("länger als 3 s")),
+                     && report.Failures.first().contains(QStringLiteral("länger als 3 s")),
                  qPrintable(report.Failures.join('\n')));
         QCOMPARE(report.SuccessCount, 1);
         QVERIFY(QFile::exists(Path("second.pdf")));

@@ -144,8 +144,9 @@ private slots:
         QVERIFY(!QFile::exists(work.filePath("b.pdf")));
         QVERIFY(!QFile::exists(work.filePath("c.pdf")));
         QVERIFY(window.Summary());
-        QVERIFY2(window.Summary()->Text()->text().contains(QLatin1String("a.ps wurde abgebrochen")),
-                 qPrintable(window.Summary()->Text()->text()));
+        QCOMPARE(window.Summary()->Problems()->count(), 1);
+        QVERIFY2(window.Summary()->Problems()->item(0)->text().endsWith(QLatin1String("a.ps wurde abgebrochen.")),
+                 qPrintable(window.Summary()->Problems()->item(0)->text()));
         QVERIFY(window.Summary()->isVisible());
     }
 
