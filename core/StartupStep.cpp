@@ -50,19 +50,20 @@ void ToolsStartup(const QStringList& arguments)
         SettingsFileName() = GetSettingsFileName();
 
         TMyIniFile ini(SettingsFileName());
-        if (!ini.Refusal().isEmpty()) {
-            ShowSettingsRefusal(ini.Refusal());
-        } else if (arguments.isEmpty()) {
+        if (arguments.isEmpty()) {
             if (ini.ReadString(kAllgemein, kLgFile, QString()).isEmpty()) {
                 const QString chosen = CurrentDialogHost() ? CurrentDialogHost()->SelectLanguageFile() : QString();
                 // Nothing chosen: nothing is written, so the choice comes
-                // again at the next start.
+                // again at the next start. A refused file raises its reason
+                // here, which is then the one message about it.
                 if (!chosen.isEmpty()) {
                     ini.WriteString(kAllgemein, kLgFile, chosen);
                     ini.UpdateFile();
                 }
             }
         }
+        if (!ini.Refusal().isEmpty())
+            ShowSettingsRefusal(ini.Refusal());
     } catch (const std::exception& e) {
         ShowStartupError(e);
     }

@@ -188,6 +188,10 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         doc->SetSubdocumentsExpanded(true);
         WriteProtocol(QStringLiteral("SubDoc OK"));
 
+        // Cancelled since the document was opened: nothing more is made of it.
+        if (const platform::ChildLimits* limits = platform::CurrentJobLimits();
+            limits && limits->cancelled && limits->cancelled())
+            throw ItemFailure(JobStoppedMessage(path, false, m_state.JobTimeout));
         WriteProtocol(QStringLiteral("Vor Dok gedruckt"));
         doc->PrintOut(false, m_psInput, 0, 1, 0, true);
         WriteProtocol(QStringLiteral("Dok. gedruckt"));

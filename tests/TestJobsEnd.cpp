@@ -10,6 +10,7 @@
 #include "app/ImageButton.h"
 #include "core/DialogHost.h"
 #include "core/Settings.h"
+#include "core/Tools.h"
 #include "engine/ConversionRun.h"
 #include "engine/WordAutomation.h"
 #include "platform/ChildProcess.h"
@@ -390,7 +391,7 @@ private slots:
     void cancelEndsTheRunningGhostscript()
     {
         QVERIFY(WriteFile(Path("loop.ps"), kLoopPs));
-        QVERIFY(WritePostScript(Path("later.ps"), {"Later"}));
+        QVERIFY(WritePostScript(Path("more.ps"), {"More"}));
         RecordingDialogHost dialogs;
         ScopedDialogHost host(&dialogs);
         TFormMainPDF window;
@@ -400,7 +401,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.Browser()->BrowseTo(m_dir->path()));
         QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(window.Browser()->ListView()->rootIndex()), 2);
-        SelectFiles(window.Browser()->ListView(), {"loop.ps", "later.ps"});
+        SelectFiles(window.Browser()->ListView(), {"loop.ps", "more.ps"});
 
         auto* start = window.findChild<ImageButton*>(QStringLiteral("ButtonStart"));
         auto* cancel = window.findChild<ImageButton*>(QStringLiteral("ButtonCancel"));
@@ -425,12 +426,11 @@ private slots:
         QVERIFY(window.Summary());
         QListWidget* problems = window.Summary()->Problems();
         QCOMPARE(problems->count(), 1);
-        QVERIFY2(problems->item(0)->text().endsWith(QLatin1String("loop.ps wurde abgebrochen.")),
-                 qPrintable(problems->item(0)->text()));
+        const QString loop = QFileInfo(Path("loop.ps")).canonicalFilePath();
+        QCOMPARE(problems->item(0)->text(), loop + QStringLiteral(": ") + JobStoppedMessage(loop, false, 300));
         const QStringList left =
             QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        // later.ps came first in the list and was converted before.
-        QVERIFY2(left == QStringList({"later.pdf", "later.ps", "loop.ps"}), qPrintable(left.join(QStringLiteral(", "))));
+        QVERIFY2(left == QStringList({"loop.ps", "more.ps"}), qPrintable(left.join(QStringLiteral(", "))));
     }
 
     // ---- The office, real LibreOffice ----

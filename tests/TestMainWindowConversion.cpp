@@ -6,12 +6,14 @@
 #include "app/TFormMainPDF.h"
 #include "core/StartupStep.h"
 #include "core/TMyIniFile.h"
+#include "core/Tools.h"
 #include "platform/SystemPaths.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -145,8 +147,8 @@ private slots:
         QVERIFY(!QFile::exists(work.filePath("c.pdf")));
         QVERIFY(window.Summary());
         QCOMPARE(window.Summary()->Problems()->count(), 1);
-        QVERIFY2(window.Summary()->Problems()->item(0)->text().endsWith(QLatin1String("a.ps wurde abgebrochen.")),
-                 qPrintable(window.Summary()->Problems()->item(0)->text()));
+        const QString a = QFileInfo(work.filePath("a.ps")).canonicalFilePath();
+        QCOMPARE(window.Summary()->Problems()->item(0)->text(), a + QStringLiteral(": ") + JobStoppedMessage(a, false, 300));
         QVERIFY(window.Summary()->isVisible());
     }
 

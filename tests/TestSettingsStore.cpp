@@ -269,6 +269,31 @@ private slots:
         QCOMPARE(host.state.OutputDirHistory.size(), qsizetype(entries));
     }
 
+    // The time limit of a job is kept within what the options dialog offers.
+    void jobTimeoutIsReadWithinBounds_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("missing") << QByteArray() << 300;
+        QTest::newRow("no limit") << QByteArray("JobTimeout=0") << 0;
+        QTest::newRow("minute") << QByteArray("JobTimeout=60") << 60;
+        QTest::newRow("negative") << QByteArray("JobTimeout=-1") << 300;
+        QTest::newRow("beyond a week") << QByteArray("JobTimeout=99999999") << 300;
+    }
+    void jobTimeoutIsReadWithinBounds()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, seconds);
+        WriteAll(settingsFile(), "[Allgemein]\r\n" + line + "\r\n");
+        Host host;
+        LoadSettings(host);
+        QCOMPARE(host.state.JobTimeout, seconds);
+        host.state.JobTimeout = 42;
+        host.state.SaveAllowed = true;
+        SaveSettings(host);
+        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JobTimeout", ""), QStringLiteral("42"));
+    }
+
     // A settings file that is not a regular file, or far too large, is not
     // read (a FIFO would block the start for ever, /dev/zero would fill the
     // memory): the defaults are used and the file is never overwritten.

@@ -227,6 +227,10 @@ struct OfficeInstance {
         std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
         std::exception_ptr error;
         bool cancelled = false;
+        // A call made after cancel (closing the document, putting the
+        // printer back) is part of winding up and goes through; only a
+        // cancel during the call ends the office.
+        const bool cancelledBefore = limits.cancelled && limits.cancelled();
         {
             // No limit: a watchdog that never fires in the life of a program.
             const auto timeout = limits.timeoutSeconds > 0 ? std::chrono::milliseconds(qint64(limits.timeoutSeconds) * 1000)
@@ -246,7 +250,7 @@ struct OfficeInstance {
                     }
                 },
                 [&] {
-                    if (!cancelled && limits.cancelled && limits.cancelled()) {
+                    if (!cancelled && !cancelledBefore && limits.cancelled && limits.cancelled()) {
                         cancelled = true;
                         process.SignalKill();
                     }
