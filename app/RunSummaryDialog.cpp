@@ -93,8 +93,13 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
         new QListWidgetItem(warning, file + QStringLiteral(": ") + dropped, m_problems);
     const QString refused = LangString("Main", "SummaryRefused",
                                        "Dateien dieser Art lassen sich nicht direkt konvertieren (PDF, TIFF, PCX)");
-    for (const QString& file : report.RefusedFiles)
-        new QListWidgetItem(warning, file + QStringLiteral(": ") + refused, m_problems);
+    const QString notRegular = LangString("Main", "SummaryNotRegular",
+                                          "keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)");
+    for (const QString& file : report.RefusedFiles) {
+        const QFileInfo info(file);
+        new QListWidgetItem(warning, file + QStringLiteral(": ") + (info.exists() && !info.isFile() ? notRegular : refused),
+                            m_problems);
+    }
     for (const QString& error : report.SectionErrors)
         new QListWidgetItem(style()->standardIcon(QStyle::SP_MessageBoxCritical), error, m_problems);
     m_problems->setVisible(problemCount > 0);

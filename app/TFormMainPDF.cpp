@@ -864,8 +864,8 @@ void TFormMainPDF::AddOutputDirHistory(const QString& directory)
             }
         }
     }
-    while (history.size() > 10)
-        history.removeAt(10);
+    while (history.size() > ProgramState::kOutputDirHistoryMax)
+        history.removeLast();
     BuildOutputDirMenu();
 }
 

@@ -12,6 +12,8 @@
 #include "core/Tools.h"
 #include "engine/ConversionRun.h"
 #include "ghostscript/UGhostscript.h"
+#include "dialogs/PaperTable.h"
+#include "platform/ChildProcess.h"
 #include "platform/SystemPaths.h"
 
 #include <QCommandLineParser>
@@ -19,9 +21,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +39,73 @@ const char* const kAllgemeinKeys[] = {
     "Printer", "GS", "OutputFormat", "AcroVer", "Grafikqu", "BmpColor", "JPEGRGB", "JPEGQual", "DPIx", "DPIy",
     "TIFFQual", "TiffFormat", "TIFFExtension", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "dtPrefix",
     "dtSuffix", "dtFixCaption", "GrOrientation", "GrPicturePosX", "GrPicturePosY", "GrBorderLeft", "GrBorderTop",
-    "GrBorderRight", "GrBorderBottom", "DelPS", "RenamePS", "PSDir", "UsePSDir", "CreateProt", "LgFile", "LeftWindow"};
+    "GrBorderRight", "GrBorderBottom", "DelPS", "RenamePS", "PSDir", "UsePSDir", "CreateProt", "LgFile", "LeftWindow",
+    "JobTimeout"};
+QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
+
+// The keys that hold text; PaperW and PaperH hold decimal numbers, every
+// other key a whole number.
+const char* const kTextKeys[] = {"Printer", "GS",    "PaperFormat", "dtPrefix", "dtSuffix", "dtFixCaption", "PSDir",
+                                 "LgFile",  "User1", "User2",       "User3",    "OpenP",    "ProtP"};
+
+// Why a --set value cannot be used; empty when it can.
+QString SetValueRefusal(const QString& section, const QString& key, QString& value)
+{
+    if (!TMyIniFile::CanHold(section, key, value))
+        return WithValue(LangString("CLI", "SetCannotHold", "der Wert von %s lässt sich nicht speichern (Zeilenumbruch)"), key);
+    bool ok = true;
+    if (key == QLatin1String("PaperW") || key == QLatin1String("PaperH"))
+        TMyIniFile::ParseFloat(value, &ok);
+    else if (std::none_of(std::begin(kTextKeys), std::end(kTextKeys), [&](const char* k) { return key == QLatin1String(k); }))
+        TMyIniFile::ParseInteger(value, &ok);
+    if (!ok)
+        return FillPlaceholders(LangString("CLI", "SetNotANumber", "%s erwartet eine Zahl, nicht '%s'"), {key, value});
+    if (key == QLatin1String("PaperFormat") && !value.isEmpty()) {
+        const auto paper = std::find_if(PaperTable.begin(), PaperTable.end(), [&](const PaperSize& p) {
+            return value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0;
+        });
+        if (paper == PaperTable.end())
+            return WithValue(LangString("CLI", "UnknownPaper", "unbekanntes Papierformat '%s'"), value);
+        value = QLatin1String(paper->name);
+    }
+    if (key == QLatin1String("JobTimeout")) {
+        const int seconds = TMyIniFile::ParseInteger(value, &ok);
+        if (seconds < 0 || seconds > ProgramState::kMaxJobTimeout)
+            return WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"), value);
+    }
+    return QString();
+}
+
+// SIGINT and SIGTERM end the run the way cancel does: the running job is
+// ended, its half-written output and the run's own files are removed, and
+// the program leaves with 128 + the signal's number. The handler only
+// passes the signal on to the event loop; a second one ends everything at
+// once.
+int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnSignal(int number)
+{
+    if (g_signal != 0) {
+        platform::KillAllChildGroups();
+        ::_exit(128 + number);
+    }
+    g_signal = number;
+    const char byte = char(number);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void InstallSignalHandlers()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 const char* const kProtectionKeys[] = {"User1", "User2", "User3", "User1Mask", "User2Mask", "User3Mask", "Type", "OpenP", "ProtP", "Bit"};
 const char* const kAusgabeKeys[] = {"OutputToInput"};
 
@@ -65,8 +139,6 @@ int UsageError(const QString& message)
     Print(stderr, LangString("CLI", "TryHelp", "Mehr dazu mit 'kalvinora-cli --help'."));
     return ExitUsage;
 }
-
-QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
 
 // The help text, in the language of the run: Qt's own help would speak
 // English whatever the user reads.
@@ -106,6 +178,7 @@ int FormatNumber(const QString& name)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    InstallSignalHandlers();
     QCoreApplication::setApplicationName(QStringLiteral("kalvinora-cli"));
 
     // The options' texts are written into the help text below, once the
@@ -116,11 +189,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption combineOption(QStringLiteral("combine"), QString());
     const QCommandLineOption setOption(QStringLiteral("set"), QString(), QStringLiteral("key=value"));
     const QCommandLineOption langOption(QStringLiteral("lang"), QString(), QStringLiteral("de|en"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("seconds"));
     const QCommandLineOption printersOption(QStringLiteral("list-printers"), QString());
     const QCommandLineOption gsOption(QStringLiteral("list-ghostscript"), QString());
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}, QString());
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}, QString());
-    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, printersOption, gsOption, helpOption,
+    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, printersOption, gsOption, helpOption,
                        versionOption});
     QCoreApplication::setApplicationVersion(GetFileVersionText(QStringLiteral("%d.%d.%d.%d")));
     const bool parsed = parser.parse(QCoreApplication::arguments());
@@ -160,6 +234,8 @@ int main(int argc, char* argv[])
              LangString("CLI", "CombineHelp", "Alle Eingaben in der angegebenen Reihenfolge zu einem Ausgabedokument zusammenfassen.")},
             {QStringLiteral("--set <key=value>"),
              LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=256, ProtP=geheim).")},
+            {QStringLiteral("--timeout <seconds>"),
+             LangString("CLI", "TimeoutHelp", "Jede Umwandlung nach so vielen Sekunden beenden (Standard 300, 0 = keine Grenze).")},
             {QStringLiteral("--lang <de|en>"), LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
             {QStringLiteral("--list-printers"), LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
             {QStringLiteral("--list-ghostscript"),
@@ -199,6 +275,14 @@ int main(int argc, char* argv[])
         if (format < 0)
             return UsageError(WithValue(LangString("CLI", "UnknownFormat", "unbekanntes Ausgabeformat '%s'"), parser.value(formatOption)));
     }
+    int timeout = -1;
+    if (parser.isSet(timeoutOption)) {
+        bool ok = false;
+        timeout = parser.value(timeoutOption).toInt(&ok);
+        if (!ok || timeout < 0 || timeout > ProgramState::kMaxJobTimeout)
+            return UsageError(WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
+                                        parser.value(timeoutOption)));
+    }
     QString outputDir;
     if (parser.isSet(outputOption)) {
         const QFileInfo dir(parser.value(outputOption));
@@ -219,8 +303,16 @@ int main(int argc, char* argv[])
     if (!scratch.isValid())
         return UsageError(WithValue(LangString("CLI", "NoScratchFolder", "In %s lässt sich kein temporärer Ordner anlegen"), GetDataFolder()));
     const QString runSettings = scratch.filePath(QStringLiteral("settings.ini"));
-    if (QFile::exists(settingsFile) && !QFile::copy(settingsFile, runSettings))
-        return UsageError(WithValue(LangString("CLI", "CannotRead", "%s lässt sich nicht lesen"), settingsFile));
+    {
+        // A settings file that is no regular file or far too large is not
+        // read: the run goes on with the defaults.
+        TMyIniFile stored(settingsFile);
+        if (!stored.Refusal().isEmpty())
+            Print(stderr, QStringLiteral("kalvinora-cli: ") + stored.Refusal() + ' '
+                              + LangString("Tools", "SettingsRefused", "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."));
+        else if (QFile::exists(settingsFile) && !QFile::copy(settingsFile, runSettings))
+            return UsageError(WithValue(LangString("CLI", "CannotRead", "%s lässt sich nicht lesen"), settingsFile));
+    }
     {
         TMyIniFile ini(runSettings);
         for (const QString& assignment : parser.values(setOption)) {
@@ -235,6 +327,10 @@ int main(int argc, char* argv[])
             if (key == QLatin1String("Bit") && value != QLatin1String("0") && value != QLatin1String("40")
                 && value != QLatin1String("128") && value != QLatin1String("256"))
                 return UsageError(WithValue(LangString("CLI", "BitValues", "Bit muss 0, 40, 128 oder 256 sein, nicht '%s'"), value));
+            // A value the settings cannot hold would be dropped without a word.
+            const QString refusal = SetValueRefusal(section, key, value);
+            if (!refusal.isEmpty())
+                return UsageError(refusal);
             if (key == QLatin1String("OpenP") || key == QLatin1String("ProtP"))
                 value = PasswordCipher().EncodeToHex(value);
             ini.WriteString(section, key, value);
@@ -254,6 +350,8 @@ int main(int argc, char* argv[])
         state.OutputFormat = uint8_t(format);
     state.OutputDir = outputDir;
     state.CombineOutput = parser.isSet(combineOption);
+    if (timeout >= 0)
+        state.JobTimeout = timeout;
 
     QStringList paths;
     int missing = 0;
@@ -273,9 +371,31 @@ int main(int argc, char* argv[])
 
     CliRunWindow window;
     dialogs.beforeOutput = [&window] { window.ClearLine(); };
-    const ConversionReport report = ButtonStartClick(state, window);
+    // A signal is taken up at the next event the run handles: the running
+    // job is ended as by cancel, and the run ends after it.
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (g_signalPipe[0] >= 0) {
+        signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&state] {
+            char byte = 0;
+            while (::read(g_signalPipe[0], &byte, 1) > 0) {
+            }
+            state.CancelRequested = true;
+        });
+    }
+    const ConversionReport report = g_signal != 0 ? ConversionReport{} : ButtonStartClick(state, window);
+    if (g_signal != 0)
+        return 128 + int(g_signal);
     // The window program passes over these without a word; here the exit
     // status would otherwise claim them converted.
+    // A folder, FIFO or device is refused by name: reading it could wait
+    // for ever.
+    for (const QString& refused : report.RefusedFiles) {
+        const QFileInfo info(refused);
+        if (info.exists() && !info.isFile())
+            Print(stderr, QStringLiteral("kalvinora-cli: ")
+                               + WithValue(LangString("CLI", "NotRegular", "%s: nicht konvertiert: keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)"), refused));
+    }
     for (const QString& dropped : report.Dropped)
         Print(stderr, QStringLiteral("kalvinora-cli: ")
                            + WithValue(LangString("CLI", "Dropped", "%s: nicht konvertiert: die Datei ist verschwunden, schreibgeschützt oder in Benutzung"), dropped));

@@ -1,6 +1,7 @@
 #include "core/LanguageFile.h"
 
 #include "core/Protocol.h"
+#include "core/Tools.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +42,6 @@ bool IsEndOfFileMarkLine(const QString& line)
     return !line.isEmpty();
 }
 
-bool SameSectionName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // HTML 4 names of the characters 160 to 255.
 constexpr std::array<const char*, 96> kLatin1Entities = {
     "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
@@ -81,17 +80,16 @@ QString LanguageFile::Decode(const QByteArray& bytes)
 void LanguageFile::Open(const QString& fileName)
 {
     m_fileName = fileName;
-    QFile file(fileName);
     QByteArray bytes;
-    if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (!ReadBoundedFile(fileName, kMaxFileSize, bytes, &m_refusal) && !m_refusal.isEmpty())
+        WriteProtocol(m_refusal);
     Parse(Decode(bytes));
 }
 
 void LanguageFile::Parse(const QString& text)
 {
     m_sections.clear();
-    m_lastSection = 0;
+    m_index.clear();
 
     QStringList lines = SplitLines(text);
     // The last line is never read.
@@ -105,16 +103,12 @@ void LanguageFile::Parse(const QString& text)
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             const QString name = line.mid(1, line.size() - 2);
-            discarding = false;
-            for (const Section& s : std::as_const(m_sections)) {
-                if (SameSectionName(s.name, name)) {
-                    discarding = true;
-                    break;
-                }
-            }
+            const QString folded = name.toCaseFolded();
+            discarding = m_index.contains(folded);
             if (discarding) {
                 current = nullptr;
             } else {
+                m_index.insert(folded, m_sections.size());
                 m_sections.append(Section{name, {}});
                 current = &m_sections.last();
             }
@@ -127,22 +121,13 @@ void LanguageFile::Parse(const QString& text)
 
 QString LanguageFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const qsizetype count = m_sections.size();
-    if (count == 0)
+    const auto it = m_index.constFind(section.toCaseFolded());
+    if (it == m_index.constEnd())
         return def;
-    const qsizetype start = (m_lastSection >= 0 && m_lastSection < count) ? m_lastSection : 0;
-    for (qsizetype step = 0; step < count; ++step) {
-        const qsizetype index = (start + step) % count;
-        const Section& s = m_sections.at(index);
-        if (!SameSectionName(s.name, section))
-            continue;
-        m_lastSection = index;
-        for (const QString& line : s.lines) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0 && QStringView(line).left(eq) == key)
-                return line.mid(eq + 1);
-        }
-        return def;
+    for (const QString& line : m_sections.at(*it).lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq) == key)
+            return line.mid(eq + 1);
     }
     return def;
 }

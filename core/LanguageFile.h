@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,11 +23,17 @@
 class LanguageFile {
 public:
     LanguageFile() = default;
+    // Far above any language file (a few ten kilobytes).
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
     // Reads the file; a missing or unreadable file gives an empty reader.
     explicit LanguageFile(const QString& fileName);
 
-    // Replaces the contents with those of fileName (empty when it cannot be read).
+    // Replaces the contents with those of fileName (empty when it cannot be
+    // read). A file that is not a regular file or is larger than
+    // kMaxFileSize is not read; Refusal() then says why.
     void Open(const QString& fileName);
+    const QString& Refusal() const { return m_refusal; }
     // Reads the lines of already decoded text (used for files and tests alike).
     void Parse(const QString& text);
 
@@ -47,10 +54,10 @@ private:
     };
 
     QString m_fileName;
+    QString m_refusal;
     QList<Section> m_sections;
-    // Lookups come in runs for one section: the next search starts where the
-    // last one found its section.
-    mutable qsizetype m_lastSection = 0;
+    // Where each section is, by its name folded to lower case.
+    QHash<QString, qsizetype> m_index;
 };
 
 // The process-wide language file of this run, opened by the start-up step.

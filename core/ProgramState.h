@@ -52,6 +52,12 @@ struct ProgramState {
     QString LgFile = QStringLiteral("deutsch.lng");
     QString Printer;
     int LeftWindow = 180;
+    // Seconds one Ghostscript or office job may take before it is ended;
+    // 0 means no limit.
+    int JobTimeout = kDefaultJobTimeout;
+    static constexpr int kDefaultJobTimeout = 300;
+    // The longest limit that can be set: a week.
+    static constexpr int kMaxJobTimeout = 7 * 24 * 3600;
 
     // Settings, section "Protection".
     QString User1, User2, User3;
@@ -73,6 +79,8 @@ struct ProgramState {
     TGhostscript* ChosenGhostscript = nullptr;
     QString OutputDir;
     QStringList OutputDirHistory;
+    // The history keeps this many folders, newest first.
+    static constexpr int kOutputDirHistoryMax = 10;
     QStringList SelectionOrder;
     bool CombineOutput = false;
     bool CancelRequested = false;

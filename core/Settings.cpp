@@ -242,7 +242,13 @@ void LoadSettings(SettingsHost& host)
     // Not chosen yet: the locale's language, which is also what is open.
     s.LgFile = StartLanguageFile(ini.ReadString(kAllgemein, QStringLiteral("LgFile"), QString()));
 
-    const int histCount = ini.ReadInteger(kAusgabe, QStringLiteral("HistCount"), 0);
+    const int jobTimeout = ini.ReadInteger(kAllgemein, QStringLiteral("JobTimeout"), ProgramState::kDefaultJobTimeout);
+    s.JobTimeout = jobTimeout >= 0 && jobTimeout <= ProgramState::kMaxJobTimeout ? jobTimeout : ProgramState::kDefaultJobTimeout;
+
+    // The count comes from a file a user can edit: the history never holds
+    // more than its few entries, whatever the file claims.
+    const int histCount = std::clamp(ini.ReadInteger(kAusgabe, QStringLiteral("HistCount"), 0), 0,
+                                     ProgramState::kOutputDirHistoryMax);
     for (int i = 0; i < histCount; ++i)
         s.OutputDirHistory << ini.ReadString(kAusgabe, QStringLiteral("History") + QString::number(i), QString());
     s.OutputToInput = ini.ReadBool(kAusgabe, QStringLiteral("OutputToInput"), true);
@@ -254,6 +260,9 @@ void SaveSettings(SettingsHost& host)
     if (!s.SaveAllowed || SettingsFileName().isEmpty())
         return;
     TMyIniFile ini(SettingsFileName());
+    // A file that was refused when read is left as it is.
+    if (!ini.Refusal().isEmpty())
+        return;
 
     ini.WriteString(kAllgemein, QStringLiteral("Printer"), s.Printer);
     const QString gs = host.ChosenGhostscriptPath();
@@ -313,6 +322,7 @@ void SaveSettings(SettingsHost& host)
     ini.WriteInteger(kAllgemein, QStringLiteral("TIFFQual"), s.TIFFQual);
     ini.WriteInteger(kAllgemein, QStringLiteral("TiffFormat"), s.TiffFormat);
     ini.WriteBool(kAllgemein, QStringLiteral("TIFFExtension"), s.TIFFExtension);
+    ini.WriteInteger(kAllgemein, QStringLiteral("JobTimeout"), s.JobTimeout);
 
     ini.WriteInteger(kAusgabe, QStringLiteral("HistCount"), int(s.OutputDirHistory.size()));
     for (qsizetype i = 0; i < s.OutputDirHistory.size(); ++i)

@@ -22,6 +22,16 @@ void ShowStartupError(const std::exception& e)
     MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
 }
 
+// A settings file that was not read (a FIFO, a device, far too large) is
+// said once at the start; the program goes on with the defaults and leaves
+// the file as it is.
+void ShowSettingsRefusal(const QString& refusal)
+{
+    MessageDlg(QString(),
+               refusal + '\n' + LangString("Tools", "SettingsRefused", "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."),
+               mtWarning, MsgButtons({mbOK}));
+}
+
 }  // namespace
 
 void ToolsStartup()
@@ -39,18 +49,21 @@ void ToolsStartup(const QStringList& arguments)
         ClearDataFolderCache();
         SettingsFileName() = GetSettingsFileName();
 
+        TMyIniFile ini(SettingsFileName());
         if (arguments.isEmpty()) {
-            TMyIniFile ini(SettingsFileName());
             if (ini.ReadString(kAllgemein, kLgFile, QString()).isEmpty()) {
                 const QString chosen = CurrentDialogHost() ? CurrentDialogHost()->SelectLanguageFile() : QString();
                 // Nothing chosen: nothing is written, so the choice comes
-                // again at the next start.
+                // again at the next start. A refused file raises its reason
+                // here, which is then the one message about it.
                 if (!chosen.isEmpty()) {
                     ini.WriteString(kAllgemein, kLgFile, chosen);
                     ini.UpdateFile();
                 }
             }
         }
+        if (!ini.Refusal().isEmpty())
+            ShowSettingsRefusal(ini.Refusal());
     } catch (const std::exception& e) {
         ShowStartupError(e);
     }
@@ -60,6 +73,8 @@ void ToolsStartup(const QStringList& arguments)
         // Until a language is chosen, the user's locale decides.
         const QString lgFile = StartLanguageFile(TMyIniFile(SettingsFileName()).ReadString(kAllgemein, kLgFile, QString()));
         OpenLanguageFile(platform::ProgramDataFolder() + lgFile);
+        if (!ActiveLanguageFile().Refusal().isEmpty())
+            MessageDlg(QString(), ActiveLanguageFile().Refusal(), mtWarning, MsgButtons({mbOK}));
     } catch (const std::exception& e) {
         ShowStartupError(e);
     }

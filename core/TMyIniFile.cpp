@@ -14,10 +14,27 @@ TMyIniFile::TMyIniFile(const QString& fileName) : m_fileName(fileName) { Load();
 
 void TMyIniFile::Load()
 {
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ReadBoundedFile(m_fileName, kMaxFileSize, bytes, &m_refusal)) {
+        if (!m_refusal.isEmpty())
+            WriteProtocol(m_refusal);
         return;
-    const QString text = QString::fromUtf8(file.readAll());
+    }
+    Parse(bytes);
+}
+
+TMyIniFile::Section& TMyIniFile::AddSection(const QString& name)
+{
+    m_index.insert(name.toCaseFolded(), m_sections.size());
+    m_sections.append(Section{name, {}});
+    return m_sections.last();
+}
+
+void TMyIniFile::Parse(const QByteArray& bytes)
+{
+    m_sections.clear();
+    m_index.clear();
+    const QString text = QString::fromUtf8(bytes);
     Section* current = nullptr;
     for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         line = line.trimmed();
@@ -26,10 +43,8 @@ void TMyIniFile::Load()
         if (line.startsWith('[') && line.endsWith(']')) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             current = FindSection(name);
-            if (!current) {
-                m_sections.append(Section{name, {}});
-                current = &m_sections.last();
-            }
+            if (!current)
+                current = &AddSection(name);
             continue;
         }
         if (!current)
@@ -48,11 +63,8 @@ void TMyIniFile::Load()
 
 const TMyIniFile::Section* TMyIniFile::FindSection(const QString& name) const
 {
-    for (const Section& s : m_sections) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    }
-    return nullptr;
+    const auto it = m_index.constFind(name.toCaseFolded());
+    return it == m_index.constEnd() ? nullptr : &m_sections.at(*it);
 }
 
 TMyIniFile::Section* TMyIniFile::FindSection(const QString& name)
@@ -72,6 +84,24 @@ const TMyIniFile::Entry* TMyIniFile::FindEntry(const QString& section, const QSt
     return nullptr;
 }
 
+int TMyIniFile::ParseInteger(const QString& text, bool* ok)
+{
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return int(text.mid(2).toUInt(ok, 16));
+    return text.toInt(ok, 10);
+}
+
+double TMyIniFile::ParseFloat(const QString& text, bool* ok) { return QLocale().toDouble(text, ok); }
+
+bool TMyIniFile::CanHold(const QString& section, const QString& key, const QString& value)
+{
+    // A line break in a name or value would split the line when the file is
+    // read back.
+    auto breaksLine = [](const QString& s) { return s.contains('\r') || s.contains('\n'); };
+    return !breaksLine(section) && !breaksLine(key) && !breaksLine(value) && !key.contains('=')
+           && !key.trimmed().isEmpty() && !section.contains(']');
+}
+
 QString TMyIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
     const Entry* e = FindEntry(section, key);
@@ -84,11 +114,7 @@ int TMyIniFile::ReadInteger(const QString& section, const QString& key, int def)
     if (text.isEmpty())
         return def;
     bool ok = false;
-    int value;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = int(text.mid(2).toUInt(&ok, 16));
-    else
-        value = text.toInt(&ok, 10);
+    const int value = ParseInteger(text, &ok);
     return ok ? value : def;
 }
 
@@ -103,7 +129,7 @@ double TMyIniFile::ReadFloat(const QString& section, const QString& key, double 
     if (text.isEmpty())
         return def;
     bool ok = false;
-    const double value = QLocale().toDouble(text, &ok);
+    const double value = ParseFloat(text, &ok);
     return ok ? value : def;
 }
 
@@ -124,17 +150,11 @@ int TMyIniFile::ReadBinaryStream(const QString& section, const QString& key, QBy
 void TMyIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     try {
-        // A line break in a name or value would split the line when the file
-        // is read back; such a value cannot be stored.
-        auto breaksLine = [](const QString& s) { return s.contains('\r') || s.contains('\n'); };
-        if (breaksLine(section) || breaksLine(key) || breaksLine(value) || key.contains('=') || key.trimmed().isEmpty()
-            || section.contains(']'))
+        if (!CanHold(section, key, value))
             throw std::invalid_argument("value cannot be stored in an INI line");
         Section* s = FindSection(section);
-        if (!s) {
-            m_sections.append(Section{section, {}});
-            s = &m_sections.last();
-        }
+        if (!s)
+            s = &AddSection(section);
         for (Entry& e : s->entries) {
             if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
                 e.value = value;
@@ -201,16 +221,23 @@ void TMyIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TMyIniFile::EraseSection(const QString& section)
 {
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
-        if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            m_sections.removeAt(i);
-            return;
-        }
+    const auto it = m_index.constFind(section.toCaseFolded());
+    if (it == m_index.constEnd())
+        return;
+    const qsizetype at = *it;
+    m_sections.removeAt(at);
+    m_index.erase(it);
+    for (auto& position : m_index) {
+        if (position > at)
+            --position;
     }
 }
 
 void TMyIniFile::UpdateFile()
 {
+    // What was not read is not replaced by what little this reader holds.
+    if (!m_refusal.isEmpty())
+        throw std::runtime_error(m_refusal.toStdString());
     QByteArray out;
     for (const Section& s : m_sections) {
         out += '[' + s.name.toUtf8() + "]\r\n";

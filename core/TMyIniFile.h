@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,11 +11,32 @@
 // memory only and never fail (a refused value is logged as "Fehler bei " +
 // key); UpdateFile writes the complete file, atomically, and raises
 // std::runtime_error when it cannot.
+//
+// The file is one a user can edit: one that is not a regular file (a FIFO,
+// a device, a link to one) or is larger than kMaxFileSize is not read. The
+// reader then holds nothing, Refusal() says why, and UpdateFile refuses to
+// replace it.
 class TMyIniFile {
 public:
+    // Far above any settings file the program writes (a few kilobytes).
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
     explicit TMyIniFile(const QString& fileName);
 
     const QString& FileName() const { return m_fileName; }
+    // Why the file was not read; empty when it was read or does not exist.
+    const QString& Refusal() const { return m_refusal; }
+
+    // How ReadInteger and ReadFloat read a stored value; ok is false when
+    // the text is no such number.
+    static int ParseInteger(const QString& text, bool* ok);
+    static double ParseFloat(const QString& text, bool* ok);
+    // Whether WriteString can store value under key, so that it reads back
+    // the same (no line break, no "=" in the key).
+    static bool CanHold(const QString& section, const QString& key, const QString& value);
+
+    // Replaces the contents with the INI text in bytes (UTF-8).
+    void Parse(const QByteArray& bytes);
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     int ReadInteger(const QString& section, const QString& key, int def) const;
@@ -50,8 +72,13 @@ private:
     const Section* FindSection(const QString& name) const;
     Section* FindSection(const QString& name);
     const Entry* FindEntry(const QString& section, const QString& key) const;
+    Section& AddSection(const QString& name);
     void Load();
 
     QString m_fileName;
+    QString m_refusal;
+    // Sections in file order, and where each is found by its name folded to
+    // lower case: a file of many sections loads in linear time.
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_index;
 };

@@ -1,5 +1,6 @@
 #include "core/Tools.h"
 
+#include "core/LanguageFile.h"
 #include "core/Protocol.h"
 #include "platform/PrinterSystem.h"
 #include "platform/Shell.h"
@@ -12,7 +13,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool ShellDeleteFiles(QObject*, const QStringList& files, unsigned options)
@@ -45,10 +51,18 @@ bool ShellExecuteAndWait(const QString& file, const QString& parameters, const Q
     return platform::RunAndWait(file, QProcess::splitCommand(parameters));
 }
 
-bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int* exitCode, QByteArray* output,
-                         const QStringList& environment)
+platform::ChildOutcome ShellExecuteAndWait(const QString& file, const QStringList& arguments,
+                                           const platform::ChildLimits& limits)
 {
-    return platform::RunAndWait(file, arguments, exitCode, output, environment);
+    return platform::RunChild(file, arguments, limits);
+}
+
+QString JobStoppedMessage(const QString& file, bool timedOut, int timeoutSeconds)
+{
+    if (timedOut)
+        return FillPlaceholders(LangString("Main", "JobTimedOut", "Die Umwandlung von %s dauerte länger als %s s und wurde beendet."),
+                                {file, QString::number(timeoutSeconds)});
+    return ReplaceFirst(LangString("Main", "JobCancelled", "Die Umwandlung von %s wurde abgebrochen."), QStringLiteral("%s"), file);
 }
 
 bool TryOpen(const QString& path)
@@ -62,6 +76,71 @@ bool TryOpen(const QString& path)
         return false;
     }
     ::close(fd);
+    return true;
+}
+
+bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* refusal)
+{
+    bytes.clear();
+    if (refusal)
+        refusal->clear();
+    auto refuse = [&](const QString& reason) {
+        if (refusal)
+            *refusal = reason;
+        return false;
+    };
+    if (path.isEmpty())
+        return false;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        return refuse(FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
+                                       {path, QString::fromLocal8Bit(std::strerror(errno))}));
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        ::close(fd);
+        return refuse(ReplaceFirst(LangString("Tools", "FileNotRegular", "Die Datei %s wird nicht gelesen, weil sie keine gewöhnliche Datei ist (sondern zum Beispiel ein Ordner, eine FIFO oder ein Gerät)."),
+                                   QStringLiteral("%s"), path));
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        bytes.clear();
+        return refuse(FillPlaceholders(LangString("Tools", "FileTooLarge", "Die Datei %s wird nicht gelesen, weil sie größer als %s MB ist."),
+                                       {path, QString::number(maxSize / (1024 * 1024))}));
+    };
+    if (st.st_size > maxSize)
+        return tooLarge();
+    // The size is checked again while reading: the file may grow meanwhile.
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxSize)
+                return tooLarge();
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, qsizetype(maxSize) + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            bytes.clear();
+            return refuse(FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
+                                           {path, QString::fromLocal8Bit(std::strerror(error))}));
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    if (filled > maxSize)
+        return tooLarge();
+    bytes.truncate(filled);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChildProcess.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -27,14 +29,26 @@ bool ShellExecuteFile(const QString& file, const QString& parameters = QString()
 // to end while the window keeps handling events. True when it started.
 bool ShellExecuteAndWait(const QString& file, const QString& parameters, const QString& verb = QString(),
                          int show = 0);
-// The same with the arguments already split, reporting exit status and output;
-// environment holds "NAME=value" entries the program gets on top of ours.
-bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int* exitCode, QByteArray* output,
-                         const QStringList& environment = {});
+// The same with the arguments already split, under a time limit and a
+// cancel question (platform/ChildProcess.h): how the program ended, its exit
+// status and the end of its output.
+platform::ChildOutcome ShellExecuteAndWait(const QString& file, const QStringList& arguments,
+                                           const platform::ChildLimits& limits);
+
+// The reason a job on file did not finish: the time limit of timeoutSeconds
+// passed (timedOut), or the run was cancelled.
+QString JobStoppedMessage(const QString& file, bool timedOut, int timeoutSeconds);
 
 // True when the existing file can be opened for reading and writing;
 // otherwise logs "Error TryOpen: " + path.
 bool TryOpen(const QString& path);
+
+// Reads a file that a user can edit and the program reads whole: at most
+// maxSize bytes of a regular file. False when nothing was read: refusal then
+// names the file and the reason (not a regular file, such as a FIFO or a
+// device, or a link to one; larger than maxSize; not readable), or is empty
+// when the file does not exist. Never blocks on a FIFO.
+bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* refusal);
 
 // Appends the name of every printer, in the system's order.
 void GetPrinterlist(QStringList& list);

@@ -233,6 +233,17 @@ void TFormOption::BuildSettingsPage()
     protRow->addWidget(ButtonProtocol);
     layout->addLayout(protRow);
     connect(ButtonProtocol, &QToolButton::clicked, this, &TFormOption::ButtonProtocolClick);
+
+    // How long one Ghostscript or office job may take.
+    auto* timeoutRow = new QHBoxLayout;
+    LabelJobTimeout = new QLabel;
+    SpinJobTimeout = new QSpinBox;
+    SpinJobTimeout->setObjectName(QStringLiteral("SpinJobTimeout"));
+    SpinJobTimeout->setRange(0, ProgramState::kMaxJobTimeout);
+    LabelJobTimeout->setBuddy(SpinJobTimeout);
+    timeoutRow->addWidget(LabelJobTimeout, 1);
+    timeoutRow->addWidget(SpinJobTimeout);
+    layout->addLayout(timeoutRow);
     layout->addStretch(1);
 }
 
@@ -652,6 +663,8 @@ void TFormOption::SetTexts()
     CheckBoxPSDir->SetHtmlCaption(LangString("Option", "PSDirectory", "Postscriptdateien in folgendes Verzeichnis ausgeben:"));
     CheckBoxCreateProt->SetHtmlCaption(
         LangString("Option", "CreateProt", "Protokolldatei <b>protokoll.txt</b> erzeugen (wichtig bei Problemanalyse)"));
+    LabelJobTimeout->setText(LangString("Option", "JobTimeout", "Eine Umwandlung nach so vielen Sekunden beenden (0 = nie):"));
+    SpinJobTimeout->setSuffix(QStringLiteral(" s"));
     CheckBoxDelPS->SetHtmlCaption(
         LangString("Option", "DelPSFiles", "erzeugte Postscriptdateien <B>nach </B>Durchführung der Konvertierung löschen"));
     CheckBoxRenamePS->SetHtmlCaption(LangString(
@@ -773,6 +786,7 @@ void TFormOption::CopyValuesIn()
     const ProgramState& s = m_state;
 
     CheckBoxDelPS->setChecked(s.DelPS);
+    SpinJobTimeout->setValue(s.JobTimeout);
     CheckBoxRenamePS->setChecked(s.RenamePS);
     CheckBoxCreateProt->setChecked(ProtocolEnabled());
     CheckRadio(GrafQualButtons, s.Grafikqu);
@@ -1058,6 +1072,7 @@ void TFormOption::ButtonOKClick()
 
     // 5.
     s.DelPS = CheckBoxDelPS->isChecked();
+    s.JobTimeout = SpinJobTimeout->value();
     s.RenamePS = CheckBoxRenamePS->isChecked();
     SetProtocolEnabled(CheckBoxCreateProt->isChecked());
     if (GrafQualButtons->checkedId() >= 0)

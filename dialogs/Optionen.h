@@ -56,6 +56,8 @@ public:
     QComboBox* ComboBoxPrinter;
     QPushButton* ButtonTest;
     HtmlCheckBox* CheckBoxPSDir;
+    QLabel* LabelJobTimeout;
+    QSpinBox* SpinJobTimeout;
     QLineEdit* EditPSDir;
     QToolButton* ButtonPSDir;
     HtmlCheckBox* CheckBoxDelPS;

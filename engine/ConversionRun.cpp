@@ -13,6 +13,7 @@
 #include "engine/WordAutomation.h"
 #include "engine/WorkPaths.h"
 #include "ghostscript/GhostscriptJob.h"
+#include "platform/ChildProcess.h"
 #include "platform/PrinterSystem.h"
 
 #include <QDateTime>
@@ -39,8 +40,11 @@ enum class Kind { Document, Picture, PostScript, Other };
 
 Kind Classify(const QString& path)
 {
-    // A folder is never converted, whatever its name looks like.
-    if (QFileInfo(path).isDir())
+    // A folder is never converted, whatever its name looks like; nor is
+    // anything else that is not a regular file (a FIFO, a device, a link to
+    // one): reading it could wait for ever or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
         return Kind::Other;
     const QString name = path.mid(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
@@ -362,6 +366,12 @@ void Run::WordSection()
     if (docList.isEmpty())
         return;
     WordAutomation word(s, [this] { w.StepProgress(); });
+    // The office works under the run's time limit and cancel, and keeps the
+    // window alive while it starts and prints.
+    platform::ChildLimits limits;
+    limits.timeoutSeconds = s.JobTimeout;
+    limits.cancelled = [this] { return s.CancelRequested; };
+    const platform::ScopedJobLimits officeLimits(limits);
     try {
         word.StartWord();
         for (const Entry& e : std::as_const(docList)) {
@@ -380,6 +390,8 @@ void Run::WordSection()
                 break;
         }
         word.FinishWord();
+    } catch (const platform::JobStopped&) {
+        // Cancelled while the office started: the run ends as cancelled.
     } catch (const std::exception& e) {
         report.SectionFailed = true;
         SectionError(ExceptionText(e));

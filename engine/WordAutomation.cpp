@@ -1,6 +1,9 @@
 #include "engine/WordAutomation.h"
 
+#include "platform/ChildProcess.h"
+
 #include "core/LanguageFile.h"
+#include "core/OwnFiles.h"
 #include "core/ProgramState.h"
 #include "core/Protocol.h"
 #include "core/Tools.h"
@@ -86,9 +89,13 @@ void WordAutomation::StartWord()
     m_app.reset();
     try {
         m_app = attempt();
+    } catch (const platform::JobStopped&) {
+        throw;  // cancelled while the application started
     } catch (const std::exception&) {
         try {
             m_app = attempt();
+        } catch (const platform::JobStopped&) {
+            throw;
         } catch (const std::exception& e) {
             throw UniCodeException(FillPlaceholders(
                 // clang-format off
@@ -114,6 +121,22 @@ void WordAutomation::StartWord()
 
 void WordAutomation::ConvertWordDocument(const QString& path)
 {
+    // The application was ended because a document took too long: the next
+    // document gets a fresh one, with the printer set again.
+    if (!m_app && m_reconnect) {
+        const OfficeConnector connect = m_connector ? m_connector : OfficeApplicationFactory();
+        try {
+            m_app = connect();
+            if (m_app)
+                m_app->SetActivePrinter(m_state.Printer);
+        } catch (const platform::JobStopped&) {
+            throw;
+        } catch (const std::exception& e) {
+            m_app.reset();
+            throw NoDocPrint(ExceptionText(e));
+        }
+        m_reconnect = false;
+    }
     if (!m_app)
         throw NoDocPrint(QStringLiteral("The document application is not connected."));
 
@@ -125,6 +148,8 @@ void WordAutomation::ConvertWordDocument(const QString& path)
     bool savedReverse = false;
     bool reverseSwitched = false;
     bool alreadyOpen = false;
+    // What was printed of a document that failed is of no use to anyone.
+    QString workFile;
     try {
         const int count = m_app->DocumentsCount();
         for (int i = 1; i <= count; ++i) {
@@ -141,13 +166,15 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             m_app->ChangeFileOpenDirectory(dir);
             try {
                 doc = m_app->DocumentsOpen(name);
+            } catch (const platform::JobStopped&) {
+                throw;
             } catch (const std::exception& e) {
                 throw OpenFailure(ExceptionText(e).toStdString());
             }
         }
         WriteProtocol(QStringLiteral("Dokument verbunden"));
 
-        const QString workFile = CheckPSPath(m_state, ReplaceExtension(path, QStringLiteral(".ps")));
+        workFile = CheckPSPath(m_state, ReplaceExtension(path, QStringLiteral(".ps")));
         m_psInput = ShortPath(workFile);
         m_outputPath = DocumentOutputPath(m_state, path);
         WriteProtocol(QStringLiteral("Dokument2: ") + m_outputPath);
@@ -161,6 +188,10 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         doc->SetSubdocumentsExpanded(true);
         WriteProtocol(QStringLiteral("SubDoc OK"));
 
+        // Cancelled since the document was opened: nothing more is made of it.
+        if (const platform::ChildLimits* limits = platform::CurrentJobLimits();
+            limits && limits->cancelled && limits->cancelled())
+            throw ItemFailure(JobStoppedMessage(path, false, m_state.JobTimeout));
         WriteProtocol(QStringLiteral("Vor Dok gedruckt"));
         doc->PrintOut(false, m_psInput, 0, 1, 0, true);
         WriteProtocol(QStringLiteral("Dok. gedruckt"));
@@ -174,9 +205,20 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         WriteProtocol(QStringLiteral("Dok CLose"));
         WriteProtocol(QStringLiteral("Dok. geschlossen"));
         StepProgress();
+    } catch (const platform::JobStopped& stopped) {
+        // The application was ended with the job: this document fails by
+        // name, and a later one starts the application again.
+        WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
+        if (!workFile.isEmpty())
+            RemoveOwnFile(workFile);
+        m_app.reset();
+        m_reconnect = true;
+        throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), m_state.JobTimeout));
     } catch (const std::exception& e) {
         const QString message = ExceptionText(e);
         WriteProtocol(QStringLiteral("Exc:") + message);
+        if (!workFile.isEmpty())
+            RemoveOwnFile(workFile);
         WriteProtocol(QStringLiteral("Exc Disconnect"));
         WriteProtocol(QStringLiteral("Exc Doc Free"));
         // The user's reverse-order option is not left switched off because
@@ -208,6 +250,10 @@ void WordAutomation::ConvertWordDocument(const QString& path)
 
 void WordAutomation::FinishWord()
 {
+    // Ended with a job that took too long, and no document came after it:
+    // nothing is left to put back.
+    if (!m_app && m_reconnect)
+        return;
     if (!m_app)
         throw std::runtime_error("The document application is not connected.");
     WriteProtocol(QStringLiteral("vor Printer ruecksetzen"));

@@ -58,6 +58,8 @@ private:
     QString m_savedPrinter;
     QString m_psInput;
     QString m_outputPath;
+    // The application was ended with a job; the next document reconnects.
+    bool m_reconnect = false;
 
     void StepProgress();
 };

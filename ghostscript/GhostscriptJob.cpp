@@ -524,8 +524,21 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         const QString exe = state.ChosenGhostscript->ExePath();
         WriteProtocol(exe);
         WriteProtocol(QStringLiteral("paramfile: ") + paramPath);
-        if (!ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, &exitCode, &output,
-                                 {QStringLiteral("TMPDIR=") + jobFolder})) {
+        platform::ChildLimits limits;
+        limits.timeoutSeconds = state.JobTimeout;
+        limits.cancelled = [&state] { return state.CancelRequested; };
+        // Ghostscript's temporary files go to the job's own folder: safe mode
+        // lets a PostScript file reach the temporary folder, which must hold
+        // nothing of the user's.
+        limits.environment = QStringList{QStringLiteral("TMPDIR=") + jobFolder};
+        platform::ChildOutcome run = ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, limits);
+        exitCode = run.end == platform::ChildEnd::Exited ? run.exitCode : -1;
+        output = std::move(run.output);
+        if (run.end == platform::ChildEnd::Cancelled || run.end == platform::ChildEnd::TimedOut) {
+            WriteProtocol(QStringLiteral("Ghostscript ended: ") + (run.end == platform::ChildEnd::Cancelled ? QStringLiteral("cancelled") : QStringLiteral("time limit")));
+            throw ItemFailure(JobStoppedMessage(source, run.end == platform::ChildEnd::TimedOut, state.JobTimeout));
+        }
+        if (run.end == platform::ChildEnd::NotStarted) {
             const QFileInfo info(exe);
             const int error = !info.exists() ? ENOENT : (!info.isExecutable() ? EACCES : ENOEXEC);
             throw std::runtime_error((exe + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)))

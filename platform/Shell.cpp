@@ -1,9 +1,9 @@
 #include "platform/Shell.h"
 
-#include <QCoreApplication>
+#include "platform/ChildProcess.h"
+
 #include <QDir>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -92,36 +92,15 @@ bool OpenWithDefaultProgram(const QString& fileOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
-bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode, QByteArray* output,
-                const QStringList& environment)
+bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode, QByteArray* output)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!environment.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& entry : environment)
-            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-        process.setProcessEnvironment(env);
-    }
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
-    if (!process.waitForStarted(-1))
+    ChildOutcome outcome = RunChild(program, arguments);
+    if (outcome.end == ChildEnd::NotStarted)
         return false;
-    QByteArray text;
-    // Poll every 10 ms and let the window handle clicks and timers meanwhile.
-    while (!process.waitForFinished(10)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        text += process.readAll();
-    }
-    text += process.readAll();
     if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *exitCode = outcome.end == ChildEnd::Exited ? outcome.exitCode : -1;
     if (output)
-        *output = text;
+        *output = std::move(outcome.output);
     return true;
 }
 

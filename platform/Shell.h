@@ -15,13 +15,12 @@ bool MoveFilesToTrash(const QStringList& files);
 bool OpenWithDefaultProgram(const QString& fileOrUrl);
 
 // Starts program with arguments; returns false when it cannot be started.
-// Otherwise waits until it ends, handling the program's pending events every
-// 10 ms, and returns true. exitCode receives the exit status (-1 on a crash),
-// output what the program wrote to its output and error channels.
-// environment: "NAME=value" entries set for the program on top of the
-// program's own environment.
+// Otherwise waits until it ends (see ChildProcess.h), handling the program's
+// events meanwhile, and returns true. exitCode receives the exit status (-1
+// on a crash), output the end of what the program wrote to its output and
+// error channels.
 bool RunAndWait(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
-                QByteArray* output = nullptr, const QStringList& environment = {});
+                QByteArray* output = nullptr);
 
 // Starts program detached; true when it started.
 bool StartDetached(const QString& program, const QStringList& arguments);

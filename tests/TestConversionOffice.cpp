@@ -287,8 +287,9 @@ private slots:
         WritePostScript(ps, {"Print"});
         ProgramState s = StateFor(QStringList(docs) << pic << ps);
         TestRunWindow w;
-        // Cancel is clicked while the first document prints; the run sees it
-        // once that document is through.
+        // Cancel is clicked once the first document is printed: that document
+        // goes no further, no later job starts, and the office is left as it
+        // was, still serving.
         bool clicked = false;
         w.onStep = [&] {
             if (!clicked && QFileInfo(Path("one.ps")).size() > 0) {
@@ -300,13 +301,13 @@ private slots:
         const ConversionReport r = ButtonStartClick(s, w);
 
         QVERIFY(clicked);
-        QCOMPARE(r.SuccessCount, 3);
-        QVERIFY2(EndsWithSuccess(3), qPrintable(AllMessages()));
-        QVERIFY(QFileInfo::exists(Path("one.pdf")));
-        QVERIFY(!QFileInfo::exists(Path("two.pdf")));
-        QVERIFY(!QFileInfo::exists(Path("three.pdf")));
-        QVERIFY(QFileInfo::exists(Path("pic.pdf")));
-        QVERIFY(QFileInfo::exists(Path("print.pdf")));
+        QCOMPARE(r.SuccessCount, 0);
+        QVERIFY(r.Cancelled);
+        QCOMPARE(r.Failures.size(), 3);
+        for (const QString& file : {docs.first(), pic, ps})
+            QCOMPARE(r.Failures.filter(file + QStringLiteral(": ")).size(), 1);
+        for (const char* pdf : {"one.pdf", "two.pdf", "three.pdf", "pic.pdf", "print.pdf"})
+            QVERIFY2(!QFileInfo::exists(Path(pdf)), pdf);
         // Only the kept document is open; the printer is what it was.
         QCOMPARE(m_office->DocumentsCount(), 1);
         QCOMPARE(m_office->ActivePrinter(), PrinterSystem::Instance().DefaultPrinterName());

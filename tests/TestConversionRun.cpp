@@ -2,6 +2,7 @@
 
 #include "core/DialogHost.h"
 #include "core/Protocol.h"
+#include "core/Tools.h"
 #include "engine/ConversionRun.h"
 #include "engine/WordAutomation.h"
 #include "ghostscript/UGhostscript.h"
@@ -686,28 +687,31 @@ private slots:
         QCOMPARE(m_app->calls.filter(QStringLiteral("a.docx > PrintOut(false,")).size(), 1);
     }
 
-    void cancelEndsOnlyTheRunningSection_data()
+    // Cancel ends the run: the item being converted when it is seen is the
+    // last one, and no further job starts. What comes after it in later
+    // sections is reported as cancelled, by name.
+    void cancelStartsNoFurtherJob_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("combine");
-        QTest::addColumn<QStringList>("converted");  // outputs; combined: the pages' texts
-        QTest::addColumn<int>("counted");
+        QTest::addColumn<QStringList>("converted");  // outputs
+        QTest::addColumn<QStringList>("cancelled");  // reported as cancelled
         QTest::newRow("during the documents") << QStringList{"d1.docx", "d2.docx", "d3.docx", "p.png", "s.ps"} << false
-                                              << QStringList{"d1", "p", "s"} << 3;
-        // Each later section converts its first item before it looks.
+                                              << QStringList{"d1"} << QStringList{"p.png", "s.ps"};
         QTest::newRow("during the pictures") << QStringList{"p1.png", "p2.png", "p3.png", "s1.ps", "s2.ps"} << false
-                                             << QStringList{"p1", "s1"} << 2;
-        // The combined job runs in full: every PostScript file is in it.
+                                             << QStringList{"p1"} << QStringList{"s1.ps"};
+        // The combined job would start after the cancel: it does not.
         QTest::newRow("during the pictures, combined")
-            << QStringList{"p1.png", "p2.png", "p3.png", "s1.ps", "s2.ps"} << true << QStringList{"", "s1.ps", "s2.ps"} << 3;
+            << QStringList{"p1.png", "p2.png", "p3.png", "s1.ps", "s2.ps"} << true << QStringList{}
+            << QStringList{"p1.png"};
     }
 
-    void cancelEndsOnlyTheRunningSection()
+    void cancelStartsNoFurtherJob()
     {
         QFETCH(QStringList, names);
         QFETCH(bool, combine);
         QFETCH(QStringList, converted);
-        QFETCH(int, counted);
+        QFETCH(QStringList, cancelled);
         QStringList files;
         for (const QString& name : names) {
             if (name.endsWith(".docx"))
@@ -728,19 +732,23 @@ private slots:
 
         const ConversionReport r = ButtonStartClick(s, w);
 
-        if (combine) {
-            const QString pdf = Path(QFileInfo(names[0]).completeBaseName() + ".pdf");
-            QCOMPARE(PdfPages(pdf), int(converted.size()));
-            for (int i = 0; i < converted.size(); ++i)
-                QCOMPARE(PdfText(pdf, i + 1), converted[i]);
-        } else {
-            for (const QString& name : names) {
-                const QString base = QFileInfo(name).completeBaseName();
-                QCOMPARE(QFileInfo::exists(Path(base + ".pdf")), converted.contains(base));
-            }
+        for (const QString& name : names) {
+            const QString base = QFileInfo(name).completeBaseName();
+            QCOMPARE(QFileInfo::exists(Path(base + ".pdf")), converted.contains(base));
         }
-        QCOMPARE(r.SuccessCount, counted);
-        QVERIFY2(EndsWithSuccess(counted), qPrintable(AllMessages()));
+        QCOMPARE(r.SuccessCount, int(converted.size()));
+        if (!converted.isEmpty())
+            QVERIFY2(EndsWithSuccess(int(converted.size())), qPrintable(AllMessages()));
+        // The message around the file names, whatever the language.
+        const QStringList around = JobStoppedMessage(QStringLiteral("\x01"), false, 0).split(QLatin1Char('\x01'));
+        QStringList reported;
+        for (const QString& failure : r.Failures) {
+            const QString file = failure.left(failure.indexOf(QLatin1String(": ")));
+            QVERIFY2(failure.contains(around.first()) && failure.endsWith(around.last()), qPrintable(failure));
+            reported << QFileInfo(file).fileName();
+        }
+        QCOMPARE(reported, cancelled);
+        QVERIFY(r.Cancelled);
         QCOMPARE(w.calls, QStringList({"running", "busy", "idle", "default"}));
         QCOMPARE(refreshed, 1);
         if (names[0].endsWith(".docx")) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+
 namespace {
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
@@ -191,6 +193,36 @@ private slots:
             OpenLanguageFile(path);
             QCOMPARE(LangString("Main", "Caption", "Worddateien zu PDF"), QStringLiteral("Worddateien zu PDF"));
         }
+    }
+
+    // A language file that is not a regular file, or far too large, is not
+    // read: every text is the default, and the reader says why.
+    void unreadableKindsOfFileAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "keine gewöhnliche Datei";
+        QTest::newRow("link to /dev/zero") << "zero" << "keine gewöhnliche Datei";
+        QTest::newRow("larger than 4 MB") << "large" << "größer als 4 MB";
+    }
+    void unreadableKindsOfFileAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("english.lng"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else
+            WriteBytes(path, "[Main]\r\nCaption=Big\r\n" + QByteArray(5 * 1024 * 1024, 'x') + "\r\n\r\n");
+        OpenLanguageFile(path);
+        QVERIFY2(ActiveLanguageFile().Refusal().contains(path) && ActiveLanguageFile().Refusal().contains(reason),
+                 qPrintable(ActiveLanguageFile().Refusal()));
+        QCOMPARE(LangString("Main", "Caption", "Worddateien zu PDF"), QStringLiteral("Worddateien zu PDF"));
+        OpenLanguageFile(FixtureLang(QStringLiteral("rules-utf16le.lng")));
+        QCOMPARE(ActiveLanguageFile().Refusal(), QString());
     }
 
     void langStringUsesTheOpenedFile()

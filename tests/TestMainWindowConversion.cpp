@@ -6,12 +6,14 @@
 #include "app/TFormMainPDF.h"
 #include "core/StartupStep.h"
 #include "core/TMyIniFile.h"
+#include "core/Tools.h"
 #include "platform/SystemPaths.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -100,8 +102,8 @@ private slots:
             QVERIFY2(QFile::exists(folder + "/" + page), page);
     }
 
-    // The window answers clicks while Ghostscript works: cancel stops the
-    // run after the file being converted.
+    // The window answers clicks while Ghostscript works: cancel ends the
+    // file being converted at once, and the run with it.
     void cancelDuringARun_data()
     {
         QTest::addColumn<bool>("byEscape");
@@ -140,11 +142,13 @@ private slots:
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(cancelWasEnabled);
         QVERIFY(!cancel->isEnabled());
-        QVERIFY(QFile::exists(work.filePath("a.pdf")));
+        QVERIFY(!QFile::exists(work.filePath("a.pdf")));
         QVERIFY(!QFile::exists(work.filePath("b.pdf")));
         QVERIFY(!QFile::exists(work.filePath("c.pdf")));
         QVERIFY(window.Summary());
-        QVERIFY(window.Summary()->Text()->text().contains(QLatin1String("1")));
+        QCOMPARE(window.Summary()->Problems()->count(), 1);
+        const QString a = QFileInfo(work.filePath("a.ps")).canonicalFilePath();
+        QCOMPARE(window.Summary()->Problems()->item(0)->text(), a + QStringLiteral(": ") + JobStoppedMessage(a, false, 300));
         QVERIFY(window.Summary()->isVisible());
     }
 

@@ -459,6 +459,37 @@ private slots:
         QCOMPARE(state.DPIy, uint16_t(300));
     }
 
+    // The time limit of a job is shown and taken in seconds, 0 for none.
+    void timeLimitIsShownAndTaken_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("default kept") << 300 << QString() << 300;
+        QTest::newRow("shorter") << 300 << "45" << 45;
+        QTest::newRow("no limit") << 120 << "0" << 0;
+    }
+    void timeLimitIsShownAndTaken()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, typed);
+        QFETCH(int, taken);
+        ProgramState state = FullState();
+        state.JobTimeout = stored;
+        TFormOption form(state);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.SpinJobTimeout->value(), stored);
+        form.SpinJobTimeout->setFocus();
+        if (!typed.isEmpty()) {
+            QTest::keyClick(form.SpinJobTimeout, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form.SpinJobTimeout, typed);
+        }
+        QTest::keyClick(form.SpinJobTimeout, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(state.JobTimeout, taken);
+    }
+
     void showOptionsAnswersWhetherConfirmed()
     {
         ProgramState state = FullState();

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -245,6 +249,135 @@ private slots:
         QCOMPARE(ini.ReadString("Allgemein", "GS", ""), QStringLiteral("/opt/gs/bin/gs"));
         QCOMPARE(ini.ReadString("Ausgabe", "HistCount", ""), QStringLiteral("3"));
         QVERIFY(existing.size() > 0);
+    }
+
+    // Counts in the file are bounded by what they can mean: the history
+    // keeps ten folders, whatever HistCount claims.
+    void historyCountIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("largest int") << QByteArray("2147483647") << 10;
+        QTest::newRow("hexadecimal") << QByteArray("0x7fffffff") << 10;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+        QTest::newRow("two") << QByteArray("2") << 2;
+    }
+    void historyCountIsBounded()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(int, entries);
+        WriteAll(settingsFile(), "[Ausgabe]\r\nHistCount=" + count + "\r\nHistory0=/a\r\nHistory1=/b\r\n");
+        Host host;
+        LoadSettings(host);
+        QCOMPARE(host.state.OutputDirHistory.size(), qsizetype(entries));
+    }
+
+    // The time limit of a job is kept within what the options dialog offers.
+    void jobTimeoutIsReadWithinBounds_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("missing") << QByteArray() << 300;
+        QTest::newRow("no limit") << QByteArray("JobTimeout=0") << 0;
+        QTest::newRow("minute") << QByteArray("JobTimeout=60") << 60;
+        QTest::newRow("negative") << QByteArray("JobTimeout=-1") << 300;
+        QTest::newRow("beyond a week") << QByteArray("JobTimeout=99999999") << 300;
+    }
+    void jobTimeoutIsReadWithinBounds()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, seconds);
+        WriteAll(settingsFile(), "[Allgemein]\r\n" + line + "\r\n");
+        Host host;
+        LoadSettings(host);
+        QCOMPARE(host.state.JobTimeout, seconds);
+        host.state.JobTimeout = 42;
+        host.state.SaveAllowed = true;
+        SaveSettings(host);
+        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JobTimeout", ""), QStringLiteral("42"));
+    }
+
+    // A settings file that is not a regular file, or far too large, is not
+    // read (a FIFO would block the start for ever, /dev/zero would fill the
+    // memory): the defaults are used and the file is never overwritten.
+    void unreadableKindsOfFileAreRefusedAndKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "keine gewöhnliche Datei";
+        QTest::newRow("link to /dev/zero") << "zero" << "keine gewöhnliche Datei";
+        QTest::newRow("folder") << "folder" << "keine gewöhnliche Datei";
+        QTest::newRow("larger than 4 MB") << "large" << "größer als 4 MB";
+    }
+    void unreadableKindsOfFileAreRefusedAndKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QByteArray name = QFile::encodeName(settingsFile());
+        QByteArray large;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settingsFile()));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(settingsFile()));
+        } else {
+            large = "[Allgemein]\r\nOutputFormat=2\r\n" + QByteArray(5 * 1024 * 1024, ';');
+            WriteAll(settingsFile(), large);
+        }
+
+        const TMyIniFile ini(settingsFile());
+        QVERIFY2(ini.Refusal().contains(settingsFile()) && ini.Refusal().contains(reason), qPrintable(ini.Refusal()));
+        QCOMPARE(ini.ReadString("Allgemein", "OutputFormat", "none"), QStringLiteral("none"));
+
+        Host host;
+        LoadSettings(host);
+        QCOMPARE(host.state.OutputFormat, uint8_t(ofPDF));
+        host.state.OutputFormat = ofTIFF;
+        host.state.SaveAllowed = true;
+        SaveSettings(host);
+        TMyIniFile again(settingsFile());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, again.UpdateFile());
+
+        struct stat st {};
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(st.st_mode));
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(S_ISLNK(st.st_mode));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(S_ISDIR(st.st_mode));
+        else
+            QCOMPARE(ReadAll(settingsFile()), large);
+        QFile::remove(settingsFile());
+        QDir().rmdir(settingsFile());
+    }
+
+    // Sections are found by name in constant time: a file of 100,000
+    // sections loads (bench/ini-sections.sh shows how fast), and every
+    // section is found, the last as the first, whatever its letter case.
+    void manySectionsAreAllFound()
+    {
+        QByteArray text;
+        for (int i = 0; i < 100000; ++i)
+            text += "[Section" + QByteArray::number(i) + "]\r\nKey=" + QByteArray::number(i) + "\r\n";
+        text += "[section0]\r\nSecond=yes\r\n";
+        WriteAll(settingsFile(), text);
+        TMyIniFile ini(settingsFile());
+        QCOMPARE(ini.ReadString("Section0", "Key", ""), QStringLiteral("0"));
+        QCOMPARE(ini.ReadString("SECTION0", "Second", ""), QStringLiteral("yes"));
+        QCOMPARE(ini.ReadString("section99999", "Key", ""), QStringLiteral("99999"));
+        QVERIFY(!ini.SectionExists("Section100000"));
+        // Erasing keeps every other section where it is found.
+        ini.EraseSection("Section500");
+        QVERIFY(!ini.SectionExists("Section500"));
+        QCOMPARE(ini.ReadString("Section501", "Key", ""), QStringLiteral("501"));
+        QCOMPARE(ini.ReadString("Section499", "Key", ""), QStringLiteral("499"));
+        ini.WriteString("Section500", "Key", "back");
+        ini.UpdateFile();
+        const TMyIniFile reread(settingsFile());
+        QCOMPARE(reread.ReadString("Section500", "Key", ""), QStringLiteral("back"));
+        QCOMPARE(reread.ReadString("Section99999", "Key", ""), QStringLiteral("99999"));
     }
 
     void leftWindowClamping_data()

@@ -70,11 +70,11 @@ private slots:
 
     void runAndWaitReportsExitAndOutput()
     {
-        int exitCode = 0;
-        QByteArray output;
-        QVERIFY(ShellExecuteAndWait(QStringLiteral("sh"), QStringList{"-c", "echo oops >&2; exit 3"}, &exitCode, &output));
-        QCOMPARE(exitCode, 3);
-        QCOMPARE(output.trimmed(), QByteArray("oops"));
+        const platform::ChildOutcome outcome =
+            ShellExecuteAndWait(QStringLiteral("sh"), QStringList{"-c", "echo oops >&2; exit 3"}, platform::ChildLimits{});
+        QCOMPARE(int(outcome.end), int(platform::ChildEnd::Exited));
+        QCOMPARE(outcome.exitCode, 3);
+        QCOMPARE(outcome.output.trimmed(), QByteArray("oops"));
         QVERIFY(!ShellExecuteAndWait(m_dir.filePath("no-such-program"), QString()));
     }
 

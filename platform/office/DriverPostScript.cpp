@@ -1,14 +1,15 @@
 #include "platform/office/DriverPostScript.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/office/GlyphUnicode.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -25,9 +26,9 @@ QString FindTool(const QString& name)
 }
 
 // The last lines a tool wrote, for the failure message.
-QString ToolMessage(QProcess& process)
+QString ToolMessage(const QByteArray& output)
 {
-    QString text = QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput());
+    QString text = QString::fromLocal8Bit(output);
     QStringList lines = text.split('\n', Qt::SkipEmptyParts);
     while (lines.size() > 6)
         lines.removeFirst();
@@ -39,21 +40,35 @@ void RunTool(const QString& name, const QStringList& arguments, int timeoutMs)
     const QString program = FindTool(name);
     if (program.isEmpty())
         Fail(QStringLiteral("The program \"%1\" is not installed.").arg(name));
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(30000))
-        Fail(QStringLiteral("\"%1\" cannot be started: %2").arg(name, process.errorString()));
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        Fail(QStringLiteral("\"%1\" did not finish within %2 seconds.").arg(name).arg(timeoutMs / 1000));
+    // Within a conversion the tool runs under its limits: cancel ends it at
+    // once, and the window goes on meanwhile.
+    const platform::ChildLimits* job = platform::CurrentJobLimits();
+    platform::ChildLimits limits;
+    if (job)
+        limits = *job;
+    else
+        limits.timeoutSeconds = std::max(1, timeoutMs / 1000);
+    limits.outputTail = 4096;
+    const platform::ChildOutcome outcome = platform::RunChild(program, arguments, limits);
+    switch (outcome.end) {
+    case platform::ChildEnd::NotStarted:
+        Fail(QStringLiteral("\"%1\" cannot be started.").arg(name));
+    case platform::ChildEnd::Cancelled:
+        throw platform::JobStopped(false);
+    case platform::ChildEnd::TimedOut:
+        if (job)
+            throw platform::JobStopped(true);
+        Fail(QStringLiteral("\"%1\" did not finish within %2 seconds.").arg(name).arg(limits.timeoutSeconds));
+    case platform::ChildEnd::Crashed:
+    case platform::ChildEnd::Exited:
+        break;
     }
     // qpdf exits with 3 for warnings after a complete output.
-    const bool ok = process.exitStatus() == QProcess::NormalExit &&
-                    (process.exitCode() == 0 || (name == QLatin1String("qpdf") && process.exitCode() == 3));
+    const bool ok = outcome.end == platform::ChildEnd::Exited
+                    && (outcome.exitCode == 0 || (name == QLatin1String("qpdf") && outcome.exitCode == 3));
     if (!ok) {
-        const QString message = ToolMessage(process);
-        Fail(QStringLiteral("\"%1\" failed (exit status %2)%3").arg(name).arg(process.exitCode()).arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+        const QString message = ToolMessage(outcome.output);
+        Fail(QStringLiteral("\"%1\" failed (exit status %2)%3").arg(name).arg(outcome.exitCode).arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
     }
 }
 

@@ -1,12 +1,16 @@
 #include "platform/office/LibreOfficeApplication.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/PrinterSystem.h"
 #include "platform/SystemPaths.h"
 #include "platform/office/CallWatchdog.h"
 #include "platform/office/DriverPostScript.h"
 #include "platform/office/OfficeProcess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -43,7 +47,12 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/ustring.hxx>
 
+#include <atomic>
 #include <chrono>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -131,6 +140,33 @@ uno::Reference<uno::XComponentContext> LocalContext()
     return *context;
 }
 
+// Whether this thread can wait in an event loop: it is the application's.
+bool CanWaitHandlingEvents()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Runs work on a thread of its own and handles this thread's events until
+// it is done; idle is called whenever the wait is about to sleep.
+void WaitHandlingEvents(const std::function<void()>& work, const std::function<void()>& idle)
+{
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QMetaObject::Connection idleConnection;
+    if (dispatcher)
+        idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, idle);
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (!done)
+        loop.exec();
+    worker.join();
+    QObject::disconnect(idleConnection);
+}
+
 }  // namespace
 
 // The running office and everything the program keeps about it: the
@@ -150,6 +186,7 @@ struct OfficeInstance {
     ~OfficeInstance() { End(false); }
 
     void Start();
+    void PauseWhileStarting();
     void End(bool graceful);
     bool Alive() { return !ended && process.Running(); }
 
@@ -163,16 +200,75 @@ struct OfficeInstance {
 
     // Runs one call to the office under the watchdog; failures of the
     // office become std::runtime_error.
+    //
+    // Within a conversion (job limits set on this thread) the call runs on a
+    // thread of its own while this one goes on handling the window's events:
+    // the window repaints, and cancel ends the office at once. The time
+    // limit is the conversion's then, and both end in JobStopped.
     template <class F>
     auto Call(F&& f) -> decltype(f())
     {
         CheckUsable();
+        const platform::ChildLimits* limits = platform::CurrentJobLimits();
+        if (limits && CanWaitHandlingEvents())
+            return CallHandlingEvents(std::forward<F>(f), *limits);
         try {
             WatchdogScope scope(watchdog, std::chrono::milliseconds(g_callTimeoutMs));
             return f();
         } catch (const uno::Exception& e) {
             Raise(e);
         }
+    }
+
+    template <class F>
+    auto CallHandlingEvents(F&& f, const platform::ChildLimits& limits) -> decltype(f())
+    {
+        using Result = decltype(f());
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+        std::exception_ptr error;
+        bool cancelled = false;
+        // A call made after cancel (closing the document, putting the
+        // printer back) is part of winding up and goes through; only a
+        // cancel during the call ends the office.
+        const bool cancelledBefore = limits.cancelled && limits.cancelled();
+        {
+            // No limit: a watchdog that never fires in the life of a program.
+            const auto timeout = limits.timeoutSeconds > 0 ? std::chrono::milliseconds(qint64(limits.timeoutSeconds) * 1000)
+                                                           : std::chrono::milliseconds(std::chrono::hours(24 * 365));
+            WatchdogScope scope(watchdog, timeout);
+            WaitHandlingEvents(
+                [&] {
+                    try {
+                        if constexpr (std::is_void_v<Result>) {
+                            f();
+                            result = true;
+                        } else {
+                            result.emplace(f());
+                        }
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                },
+                [&] {
+                    if (!cancelled && !cancelledBefore && limits.cancelled && limits.cancelled()) {
+                        cancelled = true;
+                        process.SignalKill();
+                    }
+                });
+        }
+        if (cancelled || watchdog.Expired()) {
+            End(false);
+            throw platform::JobStopped(!cancelled);
+        }
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const uno::Exception& e) {
+                Raise(e);
+            }
+        }
+        if constexpr (!std::is_void_v<Result>)
+            return std::move(*result);
     }
 
     std::vector<uno::Reference<lang::XComponent>> TextDocuments();
@@ -246,8 +342,26 @@ void OfficeInstance::Start()
                     Fail(QStringLiteral("LibreOffice did not start within %1 seconds.").arg(g_startTimeoutMs / 1000));
                 }
             }
-            QThread::msleep(50);
+            PauseWhileStarting();
         }
+    }
+}
+
+void OfficeInstance::PauseWhileStarting()
+{
+    const platform::ChildLimits* limits = platform::CurrentJobLimits();
+    if (!limits || !CanWaitHandlingEvents()) {
+        QThread::msleep(50);
+        return;
+    }
+    // The office takes seconds to start: the window goes on meanwhile, and
+    // cancel ends the start at once.
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (limits->cancelled && limits->cancelled()) {
+        process.Kill();
+        throw platform::JobStopped(false);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/office/OfficeProcess.h"
 
 #include "core/Settings.h"
+#include "platform/ChildProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,6 +129,9 @@ void OfficeProcess::Spawn()
         // Only async-signal-safe calls from here on: the program has threads.
         // The office dies with the thread that started it, so a killed
         // program leaves no office behind.
+        // A group of its own, so that ending it ends whatever it started,
+        // and a Ctrl-C in the terminal reaches the program first.
+        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(126);
@@ -149,8 +153,20 @@ void OfficeProcess::Spawn()
     if (pid < 0)
         throw std::runtime_error(
             QStringLiteral("LibreOffice cannot be started: %1").arg(QString::fromLocal8Bit(strerror(forkErrno))).toStdString());
+    ::setpgid(pid, pid);
+    platform::RegisterChildGroup(pid);
     m_pid = pid;
     m_status = -1;
+}
+
+void OfficeProcess::Reaped(int status)
+{
+    const pid_t pid = pid_t(m_pid.load());
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1);
+    // Whatever the office started goes with it.
+    ::kill(-pid, SIGKILL);
+    platform::UnregisterChildGroup(pid);
+    m_pid = -1;
 }
 
 bool OfficeProcess::Running(int* status)
@@ -164,9 +180,12 @@ bool OfficeProcess::Running(int* status)
     const pid_t r = ::waitpid(pid_t(m_pid), &st, WNOHANG);
     if (r == 0)
         return true;
-    if (r == pid_t(m_pid))
-        m_status = WIFEXITED(st) ? WEXITSTATUS(st) : (WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1);
-    m_pid = -1;
+    if (r == pid_t(m_pid)) {
+        Reaped(st);
+    } else {
+        platform::UnregisterChildGroup(m_pid);
+        m_pid = -1;
+    }
     if (status)
         *status = m_status;
     return false;
@@ -186,8 +205,9 @@ bool OfficeProcess::WaitForExit(int msecs)
 
 void OfficeProcess::SignalKill() const
 {
-    if (m_pid > 0)
-        ::kill(pid_t(m_pid), SIGKILL);
+    const pid_t pid = pid_t(m_pid.load());
+    if (pid > 0 && ::kill(-pid, SIGKILL) != 0)
+        ::kill(pid, SIGKILL);
 }
 
 void OfficeProcess::Kill()
@@ -196,9 +216,12 @@ void OfficeProcess::Kill()
         return;
     SignalKill();
     int st = 0;
-    if (::waitpid(pid_t(m_pid), &st, 0) == pid_t(m_pid))
-        m_status = WIFEXITED(st) ? WEXITSTATUS(st) : (WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1);
-    m_pid = -1;
+    if (::waitpid(pid_t(m_pid), &st, 0) == pid_t(m_pid)) {
+        Reaped(st);
+    } else {
+        platform::UnregisterChildGroup(m_pid);
+        m_pid = -1;
+    }
 }
 
 QString OfficeProcess::OutputTail() const

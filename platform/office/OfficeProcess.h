@@ -56,6 +56,8 @@ public:
 
 private:
     void ChooseProfile();
+    // Takes note of the end of the process (its wait status).
+    void Reaped(int status);
     static void RemoveStaleProfiles(const QString& folder);
 
     // Read by the watchdog thread as well.
