@@ -72,6 +72,28 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LabelPath"))->text(), QDir::homePath());
     }
 
+    // The browser answers the program state's hooks for as long as it lives
+    // and clears them when it goes: it must go while the window, and with it
+    // the state, is still whole, not with the window's remaining children.
+    void browserGoesBeforeTheState()
+    {
+        auto* w = new TFormMainPDF;
+        w->show();
+        bool windowWhole = false;
+        bool hooksCleared = false;
+        connect(w->Browser(), &QObject::destroyed, this, [&] {
+            // Once the window's own destructor has finished, the object is
+            // only a QMainWindow any more, and its state is gone.
+            windowWhole = qobject_cast<TFormMainPDF*>(static_cast<QObject*>(w)) != nullptr;
+            if (windowWhole)
+                hooksCleared = !w->State().SelectedFilesHook && !w->State().RefreshFileListHook;
+        });
+        QVERIFY(w->State().SelectedFilesHook);
+        delete w;
+        QVERIFY(windowWhole);
+        QVERIFY(hooksCleared);
+    }
+
     // "Open with" in a file manager starts the window with files: their
     // folder opens with them selected, ready for the start button.
     void givenFilesAreSelected_data()
