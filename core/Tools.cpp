@@ -1,6 +1,7 @@
 #include "core/Tools.h"
 
 #include "core/Protocol.h"
+#include "platform/FileSystem.h"
 #include "platform/PrinterSystem.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
@@ -11,9 +12,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 bool ShellDeleteFiles(QObject*, const QStringList& files, unsigned options)
 {
@@ -52,15 +50,10 @@ bool ShellExecuteAndWait(const QString& file, const QStringList& arguments, int*
 
 bool TryOpen(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    if (!IsReadOnlyFile(path) && QFileInfo(path).isFile())
-        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    if (IsReadOnlyFile(path) || !platform::CanOpenForWriting(path)) {
         WriteProtocol(QStringLiteral("Error TryOpen: ") + path);
         return false;
     }
-    ::close(fd);
     return true;
 }
 

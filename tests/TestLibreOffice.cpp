@@ -133,7 +133,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_app = LibreOfficeApplication::Connect();
+        m_app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         m_pid = static_cast<LibreOfficeApplication*>(m_app.get())->ProcessId();
         QVERIFY(ProcessRuns(m_pid));
         QVERIFY2(ProcessProgram(m_pid).endsWith(QLatin1String("soffice.bin")), qPrintable(ProcessProgram(m_pid)));
@@ -323,7 +323,7 @@ private slots:
         auto doc = m_app->DocumentsOpen(QStringLiteral("fixture.docx"));
         m_app->SetPrintReverse(true);
 
-        auto second = LibreOfficeApplication::Connect();
+        auto second = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         QCOMPARE(static_cast<LibreOfficeApplication*>(second.get())->ProcessId(), m_pid);
         QCOMPARE(second->DocumentsCount(), 1);
         QCOMPARE(second->DocumentsItem(1)->FullName(), path);
