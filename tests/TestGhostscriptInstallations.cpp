@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "ghostscript/UGhostscript.h"
 #include "platform/Registry.h"
@@ -23,12 +24,7 @@ QString MakeInstallation(const QTemporaryDir& root, const QString& name)
 {
     const QString dir = root.path() + '/' + name + QStringLiteral("/bin/");
     QDir().mkpath(dir);
-    QFile gs(dir + QStringLiteral("gs"));
-    if (gs.open(QIODevice::WriteOnly)) {
-        gs.write("#!/bin/sh\nexit 0\n");
-        gs.close();
-    }
-    gs.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TestFiles::WriteProgram(dir + QStringLiteral("gs"), "#!/bin/sh\nexit 0\n");
     return dir;
 }
 
