@@ -9,6 +9,7 @@
 #include "core/TMyIniFile.h"
 #include "core/UniCodeException.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemRegistry.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,11 @@ void ShowStartupError(const std::exception& e)
 }
 
 }  // namespace
+
+void RememberGhostscriptVersions()
+{
+    SystemRegistry::SetVersionCacheFile(GetDataFolder() + QStringLiteral("ghostscript-versions.json"));
+}
 
 void ToolsStartup()
 {
