@@ -77,6 +77,12 @@ QStringList GivenFiles(const QStringList& arguments)
     return files;
 }
 
+void ShowMainWindow(TFormMainPDF& window, const QStringList& arguments)
+{
+    window.show();
+    window.OpenGivenFiles(GivenFiles(arguments));
+}
+
 int RunKalvinora(int argc, char* argv[])
 {
     KalvinoraApplication app(argc, argv);
@@ -90,9 +96,6 @@ int RunKalvinora(int argc, char* argv[])
     ToolsStartup();
     TFormMainPDF window;
     dialogs.SetMainWindow(&window);
-    window.show();
-    // "Open with" of a file manager hands over files: their folder opens
-    // with them selected, ready for the start button.
-    window.OpenGivenFiles(GivenFiles(QApplication::arguments()));
+    ShowMainWindow(window, QApplication::arguments());
     return app.exec();
 }

@@ -26,6 +26,13 @@ void ReportUncaughtFailure(const std::exception* failure);
 // absolute paths; file addresses are taken as their paths.
 QStringList GivenFiles(const QStringList& arguments);
 
+class TFormMainPDF;
+
+// Shows the main window as the program starts it: with the files among the
+// program's arguments (what a file manager's "Open with" passes) selected
+// in their folder, ready for the start button.
+void ShowMainWindow(TFormMainPDF& window, const QStringList& arguments);
+
 // Starts the program: the start-up step, then the main window, then the
 // event loop until the window closes. Returns the exit status.
 int RunKalvinora(int argc, char* argv[]);

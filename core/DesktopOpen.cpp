@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 void TellNoProgram(const QString& target)
@@ -21,6 +23,44 @@ void TellNoProgram(const QString& target)
                                        "Auf diesem Desktop ist kein Programm eingerichtet, das Folgendes öffnet:%sBitte öffnen Sie es von Hand."),
                             QStringLiteral("%s"), QStringLiteral("\n\n") + target + QStringLiteral("\n\n")),
                mtWarning, MsgButtons({mbOK}));
+}
+
+void TellNoMailProgram(const QString& address, const QString& attachment)
+{
+    WriteProtocol(QStringLiteral("Kein Mailprogramm: ") + address);
+    QString text = LangString("Main", "NoMailProgram",
+                              "Es ließ sich kein Mailprogramm starten. Bitte schreiben Sie von Hand an:%sund hängen Sie diese Datei an:%s");
+    text = ReplaceFirst(text, QStringLiteral("%s"), QStringLiteral("\n\n") + address + QStringLiteral("\n\n"));
+    text = ReplaceFirst(text, QStringLiteral("%s"), QStringLiteral("\n\n") + attachment);
+    MessageDlg(QString(), text, mtWarning, MsgButtons({mbOK}));
+}
+
+// Starts one of the desktop's xdg programs. It says with its exit status
+// whether the desktop had a program for the target; without a desktop of
+// its own it also runs that program until it is closed. So it is watched,
+// not waited for: failed() is called when it cannot start or ends with an
+// error. It is never killed, not even when this program ends, and what it
+// writes goes nowhere, so that it can never stall on a full pipe.
+void StartWatched(const QString& program, const QStringList& arguments, const std::function<void()>& failed)
+{
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int exitCode, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || exitCode != 0)
+            failed();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        failed();
+    });
+    process->start();
 }
 
 }  // namespace
@@ -41,42 +81,18 @@ bool OpenOnDesktop(const QString& target)
         TellNoProgram(shown);
         return false;
     }
-    // xdg-open says with its exit status whether the desktop had a program
-    // for the target; without a desktop of its own it also runs that program
-    // until it is closed. So it is watched, not waited for: the answer comes
-    // when it ends. It is never killed, not even when this program ends,
-    // and what it writes goes nowhere, so that it can never stall on a full
-    // pipe.
-    auto* process = new QProcess;
-    process->setProgram(xdgOpen);
-    process->setArguments({url.toString()});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, shown](int exitCode, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status != QProcess::NormalExit || exitCode != 0)
-            TellNoProgram(shown);
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, shown](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        TellNoProgram(shown);
-    });
-    process->start();
+    StartWatched(xdgOpen, {url.toString()}, [shown] { TellNoProgram(shown); });
     return true;
 }
 
 bool ComposeMailOnDesktop(const QString& address, const QString& subject, const QString& attachment)
 {
-    if (platform::ComposeMail(address, subject, attachment))
-        return true;
-    WriteProtocol(QStringLiteral("Kein Mailprogramm: ") + address);
-    QString text = LangString("Main", "NoMailProgram",
-                              "Es ließ sich kein Mailprogramm starten. Bitte schreiben Sie von Hand an:%sund hängen Sie diese Datei an:%s");
-    text = ReplaceFirst(text, QStringLiteral("%s"), QStringLiteral("\n\n") + address + QStringLiteral("\n\n"));
-    text = ReplaceFirst(text, QStringLiteral("%s"), QStringLiteral("\n\n") + attachment);
-    MessageDlg(QString(), text, mtWarning, MsgButtons({mbOK}));
-    return false;
+    const platform::MailCommand command = platform::ComposeMailCommand(address, subject, attachment);
+    if (command.program.isEmpty()) {
+        TellNoMailProgram(address, attachment);
+        return false;
+    }
+    // xdg-email ends with an error when the desktop has no mail program.
+    StartWatched(command.program, command.arguments, [address, attachment] { TellNoMailProgram(address, attachment); });
+    return true;
 }

@@ -11,6 +11,7 @@
 // False when it failed at once (and was told).
 bool OpenOnDesktop(const QString& target);
 
-// Hands a new mail to the desktop's mail program; when none starts, tells the
-// address and the file to attach. False when it failed (and was told).
+// Hands a new mail to the desktop's mail program; when there is none, tells
+// the address and the file to attach. Returns at once like OpenOnDesktop;
+// false when it failed at once (and was told).
 bool ComposeMailOnDesktop(const QString& address, const QString& subject, const QString& attachment);

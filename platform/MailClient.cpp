@@ -1,20 +1,20 @@
 #include "platform/MailClient.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace platform {
 
-bool ComposeMail(const QString& address, const QString& subject, const QString& attachment)
+MailCommand ComposeMailCommand(const QString& address, const QString& subject, const QString& attachment)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty())
-        return false;
-    QStringList arguments{QStringLiteral("--subject"), subject};
+    MailCommand command;
+    command.program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (command.program.isEmpty())
+        return command;
+    command.arguments = QStringList{QStringLiteral("--subject"), subject};
     if (!attachment.isEmpty())
-        arguments << QStringLiteral("--attach") << attachment;
-    arguments << address;
-    return QProcess::startDetached(program, arguments);
+        command.arguments << QStringLiteral("--attach") << attachment;
+    command.arguments << address;
+    return command;
 }
 
 }  // namespace platform

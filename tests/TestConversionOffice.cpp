@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 // The conversion run with the real office, real Ghostscript and real
@@ -224,6 +225,56 @@ private slots:
         QVERIFY(!fonts.isEmpty());
         for (const PdfCheck::FontRow& f : fonts)
             QVERIFY2(f.embedded, qPrintable(f.name));
+    }
+
+    // The office sets the page size of every page it prints; a chosen paper
+    // still applies, the page scaled to fit it, neither cut off nor left at
+    // its size: every word of the A4 page is on the smaller one, and the
+    // text spans as much of the page's width as on the A4 page.
+    void chosenPaperAppliesToAWordDocument_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("a5") << "a5" << 0 << "420 x 595 pts (A5)";
+        QTest::newRow("10 x 15 cm") << QString() << 10 << "283.45 x 425.17 pts";
+    }
+    void chosenPaperAppliesToAWordDocument()
+    {
+        QFETCH(QString, paper);
+        QFETCH(int, width);
+        QFETCH(QString, size);
+        const QString doc = Copy(QStringLiteral("cv.doc"), QStringLiteral("cv.doc"));
+        const QString pdf = Path(QStringLiteral("cv.pdf"));
+
+        ProgramState s = StateFor({doc});
+        TestRunWindow a4Run;
+        QVERIFY(ButtonStartClick(s, a4Run).Failures.isEmpty());
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
+        const QStringList words = PdfCheck::Words(pdf);
+        QVERIFY(words.size() > 50);
+        const auto inkShare = [](const QString& file) {
+            const QImage page = PdfCheck::RenderPage(file, 72);
+            return double(PdfCheck::InkBox(page).width()) / page.width();
+        };
+        const double a4Share = inkShare(pdf);
+        QVERIFY(QFile::remove(pdf));
+
+        s = StateFor({doc});
+        s.PaperFormat = paper;
+        if (width > 0) {
+            s.PaperMeasure = 1;
+            s.PaperW = width;
+            s.PaperH = 15;
+        }
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+        QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
+
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, "Page size"), size);
+        QCOMPARE(PdfCheck::Words(pdf), words);
+        const double share = inkShare(pdf);
+        QVERIFY2(std::abs(share - a4Share) < 0.03, qPrintable(QStringLiteral("%1 / %2").arg(share).arg(a4Share)));
     }
 
     void cancelAfterTheFirstOfThreeDocuments()

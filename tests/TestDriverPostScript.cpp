@@ -151,6 +151,30 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
     }
 
+    // The work file asks for its page size, but leaves the device free to
+    // scale it onto fixed paper: on an A6 page the line written high up on
+    // the big page is still there, not cut off.
+    void pagesFitFixedPaper()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("in.pdf"));
+        QVERIFY(MakePdf(pdf, {QStringLiteral("High on the page")}));
+        DriverJob job;
+        job.pdfPath = pdf;
+        job.targetPath = dir.filePath(QStringLiteral("work.ps"));
+        job.title = QStringLiteral("x.doc");
+        WriteDriverPostScript(job);
+
+        const QString out = dir.filePath(QStringLiteral("a6.pdf"));
+        int code = -1;
+        Run(QStringLiteral("gs"), {"-dSAFER", "-dFIXEDMEDIA", "-dPSFitPage", "-sPAPERSIZE=a6", "-dBATCH", "-dNOPAUSE", "-q",
+                                   "-sDEVICE=pdfwrite", OutputFile(out), job.targetPath},
+            &code);
+        QCOMPARE(code, 0);
+        QVERIFY(Run(QStringLiteral("pdfinfo"), {out}).contains(QLatin1String("297 x 420 pts")));
+        QCOMPARE(Run(QStringLiteral("pdftotext"), {out, QStringLiteral("-")}).simplified(), QStringLiteral("High on the page"));
+    }
+
     void brokenPdfFailsAndLeavesNoOutput()
     {
         QTemporaryDir dir;

@@ -462,17 +462,25 @@ private slots:
     void aDesktopWithoutAProgramSaysSo_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("help page") << "page";
-        QTest::newRow("web address") << "address";
-        QTest::newRow("support mail") << "mail";
+        QTest::addColumn<bool>("xdgEmail");
+        QTest::newRow("help page") << "page" << false;
+        QTest::newRow("web address") << "address" << false;
+        QTest::newRow("support mail without xdg-email") << "mail" << false;
+        QTest::newRow("support mail that xdg-email cannot hand over") << "mail" << true;
     }
     void aDesktopWithoutAProgramSaysSo()
     {
         QFETCH(QString, what);
-        // xdg-open as it answers when it finds no program; no xdg-email at all.
+        QFETCH(bool, xdgEmail);
+        // xdg-open and xdg-email as they answer when they find no program.
         QTemporaryDir bare;
-        QVERIFY(TestFiles::WriteProgram(bare.filePath(QStringLiteral("xdg-open")),
-                                        "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"));
+        QStringList programs{QStringLiteral("xdg-open")};
+        if (xdgEmail)
+            programs << QStringLiteral("xdg-email");
+        for (const QString& program : programs)
+            QVERIFY(TestFiles::WriteProgram(bare.filePath(program),
+                                            "#!/bin/sh\necho \"" + program.toLatin1()
+                                                + ": no method available for opening '$1'\" >&2\nexit 3\n"));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bare.path().toLocal8Bit());
         const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
@@ -487,8 +495,11 @@ private slots:
             QVERIFY(OpenOnDesktop(QStringLiteral("https://example.org/help")));
             expected = QStringLiteral("https://example.org/help");
         } else {
-            QVERIFY(!ComposeMailOnDesktop(QStringLiteral("support@example.org"), QStringLiteral("Kalvinora"),
-                                          GetDataFolder() + QStringLiteral("SupportInfo.CAB")));
+            // Without xdg-email the failure is known at once; xdg-email
+            // tells it with its exit status.
+            QCOMPARE(ComposeMailOnDesktop(QStringLiteral("support@example.org"), QStringLiteral("Kalvinora"),
+                                          GetDataFolder() + QStringLiteral("SupportInfo.CAB")),
+                     xdgEmail);
             expected = QStringLiteral("support@example.org");
         }
         QTRY_COMPARE(dialogs.messages.size(), 1);

@@ -130,8 +130,8 @@ private slots:
                                                                 : dir.filePath(g));
 
         TFormMainPDF w;
-        w.show();
-        w.OpenGivenFiles(GivenFiles(arguments));
+        ShowMainWindow(w, arguments);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         QCOMPARE(w.Browser()->CurrentFolder(), QFileInfo(full(selected).first()).absolutePath());
         QCOMPARE(w.Browser()->SelectedFiles(), full(selected));

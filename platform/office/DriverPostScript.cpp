@@ -78,6 +78,9 @@ QByteArray CommentValue(const QString& value)
     return v.toUtf8();
 }
 
+// The media policy of pdftops's setup, on a line of its own in its prolog.
+constexpr const char* kPdftopsPolicies = "/Policies 1 dict dup begin /PageSize 6 def end def";
+
 bool StartsWithNoCase(const QByteArray& line, const char* prefix)
 {
     return line.left(qsizetype(qstrlen(prefix))).toUpper() == QByteArray(prefix).toUpper();
@@ -114,6 +117,21 @@ void CopyWithHeader(const QString& source, const QString& targetPath, const QStr
         Fail(QStringLiteral("The file \"%1\" cannot be written: %2").arg(targetPath, out.errorString()));
     bool ok = out.write(TagDriverHeader(header, title, DriverCreatorName(), user)) >= 0;
     QByteArray buffer;
+    // pdftops's setup asks the device to fit each page's size by a media
+    // policy of its own. A printer driver asks for the page size and leaves
+    // the policy to the device: with a paper chosen, Ghostscript's policy is
+    // the one that scales every page onto that paper, and pdftops's would
+    // keep the office's size and cut the page off. Its request goes; the
+    // rest of the prolog stays as it is.
+    while (ok && !in.atEnd()) {
+        const QByteArray line = in.readLine();
+        if (line.trimmed() == kPdftopsPolicies)
+            continue;
+        buffer = glyphs.Active() ? glyphs.Line(line) : line;
+        ok = out.write(buffer) == buffer.size();
+        if (line.startsWith("%%EndProlog"))
+            break;
+    }
     while (ok && !in.atEnd()) {
         buffer = glyphs.Active() ? glyphs.Line(in.readLine()) : in.read(1 << 20);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -99,6 +100,16 @@ void SelectRows(QTreeView* list, const QStringList& names)
     }
 }
 
+// The window's path labels as on the user's own machine: the sample home
+// lives in a scratch folder, but the pictures show /home/anna.
+void ShowHomePaths(QWidget* window, const QString& scratchRoot)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().contains(scratchRoot))
+            label->setText(label->text().remove(scratchRoot));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -176,6 +187,7 @@ int main(int argc, char* argv[])
             tree->setRootIndex(model->index(home.path()));
         window.Browser()->BrowseTo(folder);
         Settle();
+        ShowHomePaths(&window, scratch.path());
         ok &= Save(window.grab(), pictures + "/1.png");
 
         SelectRows(window.Browser()->ListView(), {offer, photoName, prices});
@@ -187,6 +199,7 @@ int main(int argc, char* argv[])
         window.ChooseFolder = [&](const QString&, const QString&) { return folder + '/' + name("Archiv", "Archive"); };
         window.SpeedButtonOutDirSelectClick();
         Settle();
+        ShowHomePaths(&window, scratch.path());
         ok &= Save(window.grab(), pictures + "/5.png");
 
         auto* extras = window.findChild<QMenu*>(QStringLiteral("menuExtras"));
