@@ -166,13 +166,9 @@ private slots:
         WriteDriverPostScript(job);
 
         const QString out = dir.filePath(QStringLiteral("a6.pdf"));
-        int code = -1;
-        Run(QStringLiteral("gs"), {"-dSAFER", "-dFIXEDMEDIA", "-dPSFitPage", "-sPAPERSIZE=a6", "-dBATCH", "-dNOPAUSE", "-q",
-                                   "-sDEVICE=pdfwrite", OutputFile(out), job.targetPath},
-            &code);
-        QCOMPARE(code, 0);
-        QVERIFY(Run(QStringLiteral("pdfinfo"), {out}).contains(QLatin1String("297 x 420 pts")));
-        QCOMPARE(Run(QStringLiteral("pdftotext"), {out, QStringLiteral("-")}).simplified(), QStringLiteral("High on the page"));
+        QCOMPARE(PdfCheck::PsToPdf(job.targetPath, out, {"-dFIXEDMEDIA", "-dPSFitPage", "-sPAPERSIZE=a6"}).exitCode, 0);
+        QVERIFY(PdfCheck::Output(QStringLiteral("pdfinfo"), {out}).contains(QLatin1String("297 x 420 pts")));
+        QCOMPARE(PdfCheck::Words(out).join(' '), QStringLiteral("High on the page"));
     }
 
     void brokenPdfFailsAndLeavesNoOutput()
