@@ -92,6 +92,7 @@ int RunKalvinora(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalvinora"), QIcon(QStringLiteral(":/icons/kalvinora.png"))));
     QtDialogHost dialogs;
     ScopedDialogHost dialogHost(&dialogs);
+    RememberGhostscriptVersions();
     ToolsStartup();
     TFormMainPDF window;
     dialogs.SetMainWindow(&window);

@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -168,6 +169,10 @@ TFormMainPDF::~TFormMainPDF()
             // Reported by closeEvent when the window was closed normally.
         }
     }
+    // The browser answers the program state's hooks and keeps its selection
+    // order: it goes while the state is still there, not later with the
+    // window's other children, when the state is gone.
+    delete std::exchange(m_browser, nullptr);
 }
 
 void TFormMainPDF::CreateWidgets()
@@ -1096,7 +1101,7 @@ void TFormMainPDF::dropEvent(QDropEvent* event)
 
 bool TFormMainPDF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_browser->TreeView()->viewport() || watched == m_browser->ListView()->viewport()) {
+    if (m_browser && (watched == m_browser->TreeView()->viewport() || watched == m_browser->ListView()->viewport())) {
         switch (event->type()) {
         case QEvent::DragEnter: dragEnterEvent(static_cast<QDragEnterEvent*>(event)); return true;
         case QEvent::DragMove: dragMoveEvent(static_cast<QDragMoveEvent*>(event)); return true;

@@ -8,6 +8,7 @@
 #include "core/PasswordCipher.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
+#include "core/StartupStep.h"
 #include "core/TMyIniFile.h"
 #include "core/Tools.h"
 #include "engine/ConversionRun.h"
@@ -208,6 +209,7 @@ int main(int argc, char* argv[])
     ClearDataFolderCache();
     const QString settingsFile = GetDataFolder() + QStringLiteral("settings.ini");
     SettingsFileName() = settingsFile;
+    RememberGhostscriptVersions();
     const QString storedLgFile = TMyIniFile(settingsFile).ReadString(QStringLiteral("Allgemein"), QStringLiteral("LgFile"), QString());
     OpenLanguageFile(platform::ProgramDataFolder() + StartLanguageFile(storedLgFile));
     QString chosenLgFile;

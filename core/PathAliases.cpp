@@ -2,15 +2,10 @@
 
 #include "core/OwnFiles.h"
 #include "core/Settings.h"
+#include "platform/FileSystem.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringList>
-
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,17 +31,12 @@ QString AliasFolder()
     QString parent = GetDataFolder() + QStringLiteral("links");
     QString prefix = QStringLiteral("run-");
     if (parent.contains(' ')) {
-        parent = QDir::tempPath();
-        if (parent.contains(' '))
-            parent = QStringLiteral("/tmp");
+        parent = platform::BlankFreeTempFolder();
         prefix = QStringLiteral("kalvinora-links-");
-    } else {
+    } else if (!platform::EnsurePrivateFolder(parent)) {
         // The parent is only a shelf in the user's own data folder; a link
         // in its place is not used.
-        ::mkdir(QFile::encodeName(parent).constData(), 0700);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(parent).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-            return QString();
+        return QString();
     }
     const QString folder = CreateOwnTempFolder(parent, prefix);
     if (folder.isEmpty())
@@ -66,11 +56,12 @@ QString MakePathAlias(const QString& target, const QString& suffix)
     // A link is always made new: an existing name is never reused.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString alias = folder + QStringLiteral("p%1").arg(++a.counter) + suffix;
-        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(alias).constData()) == 0) {
+        const platform::LinkResult made = platform::MakeSymbolicLink(target, alias);
+        if (made == platform::LinkResult::Made) {
             a.links << alias;
             return alias;
         }
-        if (errno != EEXIST)
+        if (made != platform::LinkResult::NameTaken)
             return QString();
     }
     return QString();
@@ -96,10 +87,7 @@ void RemovePathAlias(const QString& alias)
     Aliases& a = State();
     if (!a.links.removeOne(alias))
         return;
-    struct stat st {};
-    const QByteArray name = QFile::encodeName(alias);
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        ::unlink(name.constData());
+    platform::RemoveSymbolicLink(alias);
 }
 
 void ReleasePathAliases()
@@ -110,6 +98,6 @@ void ReleasePathAliases()
     for (const QString& alias : QStringList(a.links))
         RemovePathAlias(alias);
     // Only an empty folder goes: what someone else put there stays.
-    ::rmdir(QFile::encodeName(a.folder).constData());
+    platform::RemoveEmptyFolder(a.folder);
     a = Aliases();
 }

@@ -9,6 +9,7 @@
 #include "core/TMyIniFile.h"
 #include "core/UniCodeException.h"
 #include "platform/SystemPaths.h"
+#include "platform/SystemRegistry.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +34,11 @@ void ShowSettingsRefusal(const QString& refusal)
 }
 
 }  // namespace
+
+void RememberGhostscriptVersions()
+{
+    SystemRegistry::SetVersionCacheFile(GetDataFolder() + QStringLiteral("ghostscript-versions.json"));
+}
 
 void ToolsStartup()
 {

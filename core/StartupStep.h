@@ -11,3 +11,9 @@ void ToolsStartup();
 // The same with the program's command-line arguments (without the program
 // name); any argument suppresses the first-start language choice.
 void ToolsStartup(const QStringList& arguments);
+
+// Lets the Ghostscript installations found be remembered in the data folder,
+// so that a start does not ask each of them for its version again. Both the
+// window program and the command-line program call it before the first look
+// at the installations.
+void RememberGhostscriptVersions();

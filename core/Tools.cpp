@@ -2,6 +2,7 @@
 
 #include "core/LanguageFile.h"
 #include "core/Protocol.h"
+#include "platform/FileSystem.h"
 #include "platform/PrinterSystem.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
@@ -67,15 +68,10 @@ QString JobStoppedMessage(const QString& file, bool timedOut, int timeoutSeconds
 
 bool TryOpen(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    if (!IsReadOnlyFile(path) && QFileInfo(path).isFile())
-        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    if (IsReadOnlyFile(path) || !platform::CanOpenForWriting(path)) {
         WriteProtocol(QStringLiteral("Error TryOpen: ") + path);
         return false;
     }
-    ::close(fd);
     return true;
 }
 

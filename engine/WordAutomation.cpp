@@ -6,6 +6,7 @@
 #include "core/OwnFiles.h"
 #include "core/ProgramState.h"
 #include "core/Protocol.h"
+#include "core/Settings.h"
 #include "core/Tools.h"
 #include "core/UniCodeException.h"
 #include "engine/RunPaths.h"
@@ -17,6 +18,9 @@
 #include <stdexcept>
 
 namespace {
+
+// The real backend, with its profile in the program's data folder.
+std::shared_ptr<OfficeApplication> ConnectLibreOffice() { return LibreOfficeApplication::Connect(GetDataFolder()); }
 
 OfficeConnector& Factory()
 {

@@ -1,21 +1,18 @@
 #include "support/CABFile.h"
 
 #include "core/MessageDlg.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemPaths.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -91,11 +88,12 @@ void ShowFileError(const QString& text)
 
 // DOS date and time of a moment, in local time; moments outside the DOS
 // range are clamped to its ends.
-void DosDateTime(time_t when, uint16_t& date, uint16_t& time)
+void DosDateTime(const QDateTime& when, uint16_t& date, uint16_t& time)
 {
-    struct tm t {};
-    localtime_r(&when, &t);
-    const int year = t.tm_year + 1900;
+    const QDateTime local = when.toLocalTime();
+    const QDate day = local.date();
+    const QTime clock = local.time();
+    const int year = day.year();
     if (year < 1980) {
         date = (1 << 5) | 1;
         time = 0;
@@ -106,8 +104,8 @@ void DosDateTime(time_t when, uint16_t& date, uint16_t& time)
         time = uint16_t((23 << 11) | (59 << 5) | 29);
         return;
     }
-    date = uint16_t(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-    time = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+    date = uint16_t(((year - 1980) << 9) | (day.month() << 5) | day.day());
+    time = uint16_t((clock.hour() << 11) | (clock.minute() << 5) | (clock.second() / 2));
 }
 
 struct FolderRecord {
@@ -181,22 +179,16 @@ public:
         if (m_folders.empty() || m_folderClosed)
             StartFolder();
 
-        const QByteArray nativePath = QFile::encodeName(path);
-        const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        platform::FileReader source;
+        if (!source.Open(path))
             throw ECABFileError(kErrOpenSource);
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            throw ECABFileError(kErrOpenSource);
-        }
 
         FileRecord file;
         file.folder = uint16_t(m_folders.size() - 1);
         file.offsetInFolder = uint32_t(m_folders.back().uncompressedBytes);
-        DosDateTime(st.st_mtim.tv_sec, file.date, file.time);
+        DosDateTime(source.Modified(), file.date, file.time);
         uint16_t attributes = kAttrArchive;
-        if (!(st.st_mode & S_IWUSR))
+        if (!source.OwnerMayWrite())
             attributes |= kAttrReadOnly;
         if (QFileInfo(path).fileName().startsWith('.'))
             attributes |= kAttrHidden;
@@ -208,13 +200,9 @@ public:
         qint64 total = 0;
         char buffer[65536];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const qint64 n = source.Read(buffer, sizeof buffer);
             if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                const QString text = qt_error_string(errno);
-                ::close(fd);
-                ShowFileError(text);
+                ShowFileError(source.ErrorText());
                 throw ECABFileError(kErrReadSource);
             }
             if (n == 0)
@@ -224,8 +212,8 @@ public:
                 throw ECABFileError(kErrCabinetFile);
             Append(buffer, qsizetype(n));
         }
-        if (::close(fd) != 0) {
-            ShowFileError(qt_error_string(errno));
+        if (!source.Close()) {
+            ShowFileError(source.ErrorText());
             throw ECABFileError(kErrReadSource);
         }
         file.size = uint32_t(total);

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "support/CabinetReader.h"
 #include "support/CABFile.h"
@@ -31,31 +32,6 @@ QByteArray RandomData(qsizetype size, quint32 seed)
     for (qsizetype i = 0; i < size; ++i)
         out[i] = char(random.bounded(256));
     return out;
-}
-
-void WriteFile(const QString& path, const QByteArray& data, const QDateTime& modified)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(f.write(data), data.size());
-    QVERIFY(f.flush());
-    QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
-    f.close();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-// The DOS time keeps even seconds only.
-QDateTime DosRounded(const QDateTime& t)
-{
-    const QTime time = t.time();
-    return QDateTime(t.date(), QTime(time.hour(), time.minute(), time.second() - time.second() % 2));
 }
 
 }  // namespace
@@ -96,7 +72,7 @@ private slots:
             contents << (random ? RandomData(sizes[i], quint32(i + 1)) : TextData(sizes[i], i));
             // Odd seconds included: they come back as the even second before.
             times << QDateTime(QDate(2019 + i, 3 + i, 4), QTime(5, 6 + i, 7 + i));
-            WriteFile(path, contents.last(), times.last());
+            QVERIFY(TestFiles::WriteFile(path, contents.last(), times.last()));
             cab.Add(path);
         }
         cab.CABFile = dir.filePath(QStringLiteral("out.cab"));
@@ -117,7 +93,7 @@ private slots:
                  0);
         for (int i = 0; i < sizes.size(); ++i) {
             const QString extracted = outDir + QStringLiteral("/file%1.dat").arg(i);
-            QVERIFY2(ReadFile(extracted) == contents[i], qPrintable(extracted));
+            QVERIFY2(TestFiles::ReadFile(extracted) == contents[i], qPrintable(extracted));
             QCOMPARE(QFileInfo(extracted).lastModified(), DosRounded(times[i]));
         }
 
@@ -129,20 +105,20 @@ private slots:
         QVERIFY(QDir().mkpath(gcabDir));
         QCOMPARE(RunTool(QStringLiteral("gcab"), {QStringLiteral("-x"), QStringLiteral("-C"), gcabDir, cab.CABFile}), 0);
         for (int i = 0; i < sizes.size(); ++i)
-            QVERIFY(ReadFile(gcabDir + QStringLiteral("/file%1.dat").arg(i)) == contents[i]);
+            QVERIFY(TestFiles::ReadFile(gcabDir + QStringLiteral("/file%1.dat").arg(i)) == contents[i]);
     }
 
     void headerCarriesTheCabinetSettings()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("system.txt"));
-        WriteFile(file, TextData(500, 1), QDateTime::currentDateTime());
+        QVERIFY(TestFiles::WriteFile(file, TextData(500, 1), QDateTime::currentDateTime()));
         TCABFile cab;
         cab.Add(file);
         cab.CABFile = dir.filePath(QStringLiteral("SupportInfo.CAB"));
         QVERIFY(cab.Build());
 
-        const QByteArray bytes = ReadFile(cab.CABFile);
+        const QByteArray bytes = TestFiles::ReadFile(cab.CABFile);
         QVERIFY(bytes.startsWith("MSCF"));
         // The set identifier 12345 sits at offset 32, little-endian.
         QCOMPARE(quint8(bytes[32]), quint8(12345 & 0xff));
@@ -192,7 +168,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("deep/inside")));
         const QString path = dir.filePath(QStringLiteral("deep/inside/") + fileName);
-        WriteFile(path, "inhalt\r\n", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6)));
+        QVERIFY(TestFiles::WriteFile(path, "inhalt\r\n", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6))));
         QVERIFY(QFile::setPermissions(path, QFile::Permissions(permissions)));
 
         TCABFile cab;
@@ -208,7 +184,7 @@ private slots:
 
         const QString outDir = dir.filePath(QStringLiteral("out"));
         QCOMPARE(RunTool(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), outDir, cab.CABFile}), 0);
-        QCOMPARE(ReadFile(outDir + '/' + extractedAs), QByteArray("inhalt\r\n"));
+        QCOMPARE(TestFiles::ReadFile(outDir + '/' + extractedAs), QByteArray("inhalt\r\n"));
     }
 
     void failuresRaiseTheirMessage_data()
@@ -231,15 +207,15 @@ private slots:
 
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("good.txt"));
-        WriteFile(good, "gut", QDateTime::currentDateTime());
+        QVERIFY(TestFiles::WriteFile(good, "gut", QDateTime::currentDateTime()));
         const QString blocker = dir.filePath(QStringLiteral("blocker"));
-        WriteFile(blocker, "a file where a folder should be", QDateTime::currentDateTime());
+        QVERIFY(TestFiles::WriteFile(blocker, "a file where a folder should be", QDateTime::currentDateTime()));
 
         TCABFile cab;
         cab.Add(good);
         cab.CABFile = dir.filePath(QStringLiteral("out.cab"));
         // An archive of an earlier call stays as it was when a new one fails.
-        WriteFile(cab.CABFile, "older archive", QDateTime::currentDateTime());
+        QVERIFY(TestFiles::WriteFile(cab.CABFile, "older archive", QDateTime::currentDateTime()));
 
         if (fault == QLatin1String("missing"))
             cab.Add(dir.filePath(QStringLiteral("not-there.txt")));
@@ -260,7 +236,7 @@ private slots:
             QCOMPARE(ExceptionText(e), message);
         }
         QVERIFY(raised);
-        QCOMPARE(ReadFile(dir.filePath(QStringLiteral("out.cab"))), QByteArray("older archive"));
+        QCOMPARE(TestFiles::ReadFile(dir.filePath(QStringLiteral("out.cab"))), QByteArray("older archive"));
     }
 
     void leavesNoTemporaryFilesBehind()
@@ -271,7 +247,7 @@ private slots:
         qputenv("TMPDIR", temp.toLocal8Bit());
 
         const QString file = dir.filePath(QStringLiteral("a.txt"));
-        WriteFile(file, TextData(70000, 3), QDateTime::currentDateTime());
+        QVERIFY(TestFiles::WriteFile(file, TextData(70000, 3), QDateTime::currentDateTime()));
         TCABFile ok;
         ok.Add(file);
         ok.CABFile = dir.filePath(QStringLiteral("ok.cab"));

@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +159,9 @@ private slots:
         // Nothing of the run's own is left in the data folder.
         QStringList left = QDir(DataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
         left.removeOne(QStringLiteral("protokoll.txt"));
+        // The versions of the Ghostscript programs found are kept for the
+        // next start.
+        left.removeOne(QStringLiteral("ghostscript-versions.json"));
         // The folder of the blank-free aliases may stay, empty.
         if (left.removeOne(QStringLiteral("links")))
             QVERIFY(QDir(DataFolder() + QStringLiteral("/links")).isEmpty());
@@ -370,6 +374,42 @@ private slots:
                  qPrintable(Show(gs)));
         // Listing needs no settings and makes none.
         QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
+    }
+
+    // A start does not run every Ghostscript to ask its version: the answer
+    // of each program is kept in the data folder until the program changes.
+    void ghostscriptVersionsAreAskedOnce()
+    {
+        const QString bin = Path("fakegs");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(TestFiles::WriteProgram(bin + QStringLiteral("/gs"),
+                                        "#!/bin/sh\n"
+                                        "echo started >> \"$(dirname \"$0\")/starts\"\n"
+                                        "case \"$1\" in\n"
+                                        "--version) cat \"$(dirname \"$0\")/version\" ;;\n"
+                                        "--help) echo \"AFPL Ghostscript $(cat \"$(dirname \"$0\")/version\")\" ;;\n"
+                                        "esac\n"));
+        QVERIFY(TestFiles::WriteFile(bin + QStringLiteral("/version"), "71.30.0\n"));
+        const QString path = QStringLiteral("PATH=") + bin + ':' + qEnvironmentVariable("PATH");
+        const auto starts = [&bin] { return TestFiles::ReadFile(bin + QStringLiteral("/starts")).count("started"); };
+        const QString listed = QStringLiteral("AFPL Ghostscript %1   ") + bin + '/';
+
+        CliResult r = Cli({"--list-ghostscript"}, {path});
+        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("71.30"))), qPrintable(Show(r)));
+        QCOMPARE(starts(), 2);
+        r = Cli({"--list-ghostscript"}, {path});
+        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("71.30"))), qPrintable(Show(r)));
+        QCOMPARE(starts(), 2);
+
+        // An updated program is asked again.
+        QVERIFY(TestFiles::WriteFile(bin + QStringLiteral("/version"), "72.40.0\n"));
+        QFile gs(bin + QStringLiteral("/gs"));
+        QVERIFY(gs.open(QIODevice::ReadWrite));
+        QVERIFY(gs.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+        gs.close();
+        r = Cli({"--list-ghostscript"}, {path});
+        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("72.40"))), qPrintable(Show(r)));
+        QCOMPARE(starts(), 4);
     }
 
     // Until a language is chosen in the window, the locale decides; a stored

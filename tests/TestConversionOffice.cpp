@@ -72,7 +72,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY2(LibreOfficeApplication::Installed(), "LibreOffice is needed");
         SetOfficeApplicationFactory({});
-        m_office = LibreOfficeApplication::Connect();
+        m_office = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         m_pid = LibreOfficeApplication::RunningProcessId();
         QDir().mkpath(m_dir.filePath("keeper"));
         QFile::copy(TestEnvironment::FixturePath("office/fixture.rtf"), m_dir.filePath("keeper/kept open.rtf"));

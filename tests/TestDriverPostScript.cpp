@@ -1,4 +1,6 @@
+#include "support/PdfCheck.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "platform/office/DriverPostScript.h"
 #include "platform/office/GlyphUnicode.h"
@@ -6,62 +8,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 // The "printer driver" of the office: from the printed PDF to the
 // PostScript work file, with the header a driver writes.
 namespace {
 
-// Ghostscript reads "%" in an output file name as a page number format.
-QString OutputFile(const QString& path) { return QStringLiteral("-sOutputFile=") + QString(path).replace('%', QStringLiteral("%%")); }
-
-QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, arguments);
-    p.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // A PDF with one line of text on each page, made by Ghostscript.
 bool MakePdf(const QString& pdf, const QStringList& pages)
 {
     const QString ps = pdf + QStringLiteral(".src.ps");
-    QFile f(ps);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("%!PS\n/Helvetica findfont 20 scalefont setfont\n");
+    QByteArray program("%!PS\n/Helvetica findfont 20 scalefont setfont\n");
     for (const QString& page : pages)
-        f.write("72 700 moveto (" + page.toLatin1() + ") show showpage\n");
-    f.close();
-    int code = -1;
-    Run(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                               QStringLiteral("-q"), QStringLiteral("-sDEVICE=pdfwrite"),
-                               OutputFile(pdf), ps},
-        &code);
+        program += "72 700 moveto (" + page.toLatin1() + ") show showpage\n";
+    if (!TestFiles::WriteFile(ps, program))
+        return false;
+    const int code = PdfCheck::PsToPdf(ps, pdf).exitCode;
     QFile::remove(ps);
     return code == 0;
-}
-
-QString TextOfPostScript(const QString& ps)
-{
-    const QString pdf = ps + QStringLiteral(".check.pdf");
-    Run(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                               QStringLiteral("-q"), QStringLiteral("-sDEVICE=pdfwrite"),
-                               OutputFile(pdf), ps});
-    const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QFile::remove(pdf);
-    return text.simplified();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
 }
 
 }  // namespace
@@ -175,15 +139,15 @@ private slots:
         job.user = QStringLiteral("anna");
         WriteDriverPostScript(job);
 
-        const QByteArray ps = ReadAll(target);
+        const QByteArray ps = TestFiles::ReadFile(target);
         QVERIFY(ps.startsWith("%!PS-Adobe-3.0\n%%Title: letter.docx\n%%Creator: "));
         QVERIFY(ps.contains("\n%%For: anna\n"));
-        QCOMPARE(TextOfPostScript(target), QStringLiteral("First page Second page"));
+        QCOMPARE(PdfCheck::TextOfPostScript(target), QStringLiteral("First page Second page"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
 
         job.reversePages = true;
         WriteDriverPostScript(job);
-        QCOMPARE(TextOfPostScript(target), QStringLiteral("Second page First page"));
+        QCOMPARE(PdfCheck::TextOfPostScript(target), QStringLiteral("Second page First page"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
     }
 
@@ -202,13 +166,9 @@ private slots:
         WriteDriverPostScript(job);
 
         const QString out = dir.filePath(QStringLiteral("a6.pdf"));
-        int code = -1;
-        Run(QStringLiteral("gs"), {"-dSAFER", "-dFIXEDMEDIA", "-dPSFitPage", "-sPAPERSIZE=a6", "-dBATCH", "-dNOPAUSE", "-q",
-                                   "-sDEVICE=pdfwrite", OutputFile(out), job.targetPath},
-            &code);
-        QCOMPARE(code, 0);
-        QVERIFY(Run(QStringLiteral("pdfinfo"), {out}).contains(QLatin1String("297 x 420 pts")));
-        QCOMPARE(Run(QStringLiteral("pdftotext"), {out, QStringLiteral("-")}).simplified(), QStringLiteral("High on the page"));
+        QCOMPARE(PdfCheck::PsToPdf(job.targetPath, out, {"-dFIXEDMEDIA", "-dPSFitPage", "-sPAPERSIZE=a6"}).exitCode, 0);
+        QVERIFY(PdfCheck::Output(QStringLiteral("pdfinfo"), {out}).contains(QLatin1String("297 x 420 pts")));
+        QCOMPARE(PdfCheck::Words(out).join(' '), QStringLiteral("High on the page"));
     }
 
     void brokenPdfFailsAndLeavesNoOutput()

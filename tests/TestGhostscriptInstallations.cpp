@@ -1,11 +1,15 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "ghostscript/UGhostscript.h"
 #include "platform/Registry.h"
+#include "platform/SystemRegistry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,14 +27,25 @@ QString MakeInstallation(const QTemporaryDir& root, const QString& name)
 {
     const QString dir = root.path() + '/' + name + QStringLiteral("/bin/");
     QDir().mkpath(dir);
-    QFile gs(dir + QStringLiteral("gs"));
-    if (gs.open(QIODevice::WriteOnly)) {
-        gs.write("#!/bin/sh\nexit 0\n");
-        gs.close();
-    }
-    gs.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TestFiles::WriteProgram(dir + QStringLiteral("gs"), "#!/bin/sh\nexit 0\n");
     return dir;
 }
+
+// A Ghostscript console program that answers from the file "version" next
+// to it and counts its starts, one line each, in the file "starts".
+void WriteCountingGhostscript(const QString& folder, const QByteArray& extraLine = QByteArray())
+{
+    QVERIFY(TestFiles::WriteProgram(folder + QStringLiteral("/gs"), "#!/bin/sh\n"
+                                          "here=$(dirname \"$0\")\n"
+                                          "echo started >> \"$here/starts\"\n"
+                                          "case \"$1\" in\n"
+                                          "--version) cat \"$here/version\" ;;\n"
+                                          "--help) echo \"AFPL Ghostscript $(cat \"$here/version\") (2001-01-01)\" ;;\n"
+                                          "esac\n"
+                                              + extraLine));
+}
+
+int Starts(const QString& folder) { return int(TestFiles::ReadFile(folder + QStringLiteral("/starts")).count('\n')); }
 
 QStringList Describe(const TGhostscriptPool& pool)
 {
@@ -210,6 +225,104 @@ private slots:
         QVERIFY(pool.FindByPath(removed) == nullptr);
         QCOMPARE(pool.DefaultInstallation(), pool.FindVersion(8, 14));
         QCOMPARE(pool.IndexOf(gs854), 1);
+    }
+
+    // The version of each Ghostscript program is kept between program starts
+    // under the program's path, size and modification time. A program whose
+    // size or time changed is asked again; a cache that cannot be read is
+    // asked around, never trusted.
+    void versionCache_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("askedAgain");
+        QTest::addColumn<bool>("newVersionSeen");
+        QTest::newRow("nothing changed") << "none" << false << false;
+        QTest::newRow("program updated, same size") << "time" << true << true;
+        QTest::newRow("program replaced, same time") << "size" << true << true;
+        QTest::newRow("cache corrupt") << "corrupt" << true << true;
+        QTest::newRow("cache of another format") << "format" << true << true;
+        QTest::newRow("cache names another program") << "otherPath" << true << true;
+        QTest::newRow("cache unreadable") << "unreadable" << true << true;
+    }
+    void versionCache()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, askedAgain);
+        QFETCH(bool, newVersionSeen);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(folder));
+        WriteCountingGhostscript(folder);
+        QVERIFY(TestFiles::WriteFile(folder + QStringLiteral("/version"), "71.30.0\n"));
+        const QString program = folder + QStringLiteral("/gs");
+        const QString cacheFile = root.filePath(QStringLiteral("ghostscript-versions.json"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(folder) + ':' + path);
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+        const auto dll = [&folder](const std::shared_ptr<MemoryRegistry>& registry, const QString& version) {
+            return registry->ReadString(HKLM, BranchKey(QStringLiteral("AFPL")) + '\\' + version, QStringLiteral("GS_DLL"))
+                   == folder + QStringLiteral("/libgs.so");
+        };
+
+        // The first start asks the program (version and product line).
+        QVERIFY(dll(SystemRegistry::Build(cacheFile), QStringLiteral("71.30")));
+        QCOMPARE(Starts(folder), 2);
+        QVERIFY(QFileInfo(cacheFile).isFile());
+
+        // The answer of a program changes only with the program itself; the
+        // changed answer shows whether the cached one was used.
+        QVERIFY(TestFiles::WriteFile(folder + QStringLiteral("/version"), "72.40.1\n"));
+        QFile gs(program);
+        const QDateTime modified = QFileInfo(program).lastModified();
+        if (change == QLatin1String("time")) {
+            QVERIFY(gs.open(QIODevice::ReadWrite));
+            QVERIFY(gs.setFileTime(modified.addSecs(-3600), QFileDevice::FileModificationTime));
+            gs.close();
+        } else if (change == QLatin1String("size")) {
+            WriteCountingGhostscript(folder, "# another build\n");
+            QVERIFY(gs.open(QIODevice::ReadWrite));
+            QVERIFY(gs.setFileTime(modified, QFileDevice::FileModificationTime));
+            gs.close();
+        } else if (change == QLatin1String("corrupt")) {
+            QByteArray cache = TestFiles::ReadFile(cacheFile);
+            cache.chop(cache.size() / 2);
+            QVERIFY(TestFiles::WriteFile(cacheFile, cache));
+        } else if (change == QLatin1String("format")) {
+            QVERIFY(TestFiles::WriteFile(cacheFile, TestFiles::ReadFile(cacheFile).replace("\"format\": 1", "\"format\": 7")));
+        } else if (change == QLatin1String("otherPath")) {
+            QVERIFY(TestFiles::WriteFile(cacheFile, TestFiles::ReadFile(cacheFile).replace(QFile::encodeName(program), "/elsewhere/gs")));
+        } else if (change == QLatin1String("unreadable")) {
+            QVERIFY(QFile::remove(cacheFile));
+            QVERIFY(QDir().mkpath(cacheFile));
+        }
+        QCOMPARE(QFileInfo(program).lastModified(), change == QLatin1String("time") ? modified.addSecs(-3600) : modified);
+
+        const auto second = SystemRegistry::Build(cacheFile);
+        const int startsSoFar = askedAgain ? 4 : 2;
+        QCOMPARE(Starts(folder), startsSoFar);
+        QVERIFY(dll(second, newVersionSeen ? QStringLiteral("72.40") : QStringLiteral("71.30")));
+        QVERIFY(!dll(second, newVersionSeen ? QStringLiteral("71.30") : QStringLiteral("72.40")));
+
+        // What was asked again is kept for the next start, where the cache
+        // file can be written.
+        const auto third = SystemRegistry::Build(cacheFile);
+        QCOMPARE(Starts(folder), change == QLatin1String("unreadable") ? startsSoFar + 2 : startsSoFar);
+        QVERIFY(dll(third, newVersionSeen ? QStringLiteral("72.40") : QStringLiteral("71.30")));
+    }
+
+    // Without a cache file every program is asked at every start.
+    void noCacheFileAsksEveryTime()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path();
+        WriteCountingGhostscript(folder);
+        QVERIFY(TestFiles::WriteFile(folder + QStringLiteral("/version"), "71.30.0\n"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(folder) + ':' + path);
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+        SystemRegistry::Build(QString());
+        SystemRegistry::Build(QString());
+        QCOMPARE(Starts(folder), 4);
     }
 
     void realRegistryFindsTheInstalledGhostscript()

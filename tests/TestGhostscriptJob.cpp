@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -173,7 +172,7 @@ private slots:
         // the output file named in the parameter file.
         const QString fakeDir = Path(QStringLiteral("fakegs/bin"));
         QDir().mkpath(fakeDir);
-        QVERIFY(WriteFile(fakeDir + QStringLiteral("/gs"),
+        QVERIFY(WriteProgram(fakeDir + QStringLiteral("/gs"),
                           "#!/bin/sh\n"
                           "dir=$(dirname \"$0\")\n"
                           "printf '%s\\n' \"$@\" > \"$dir/args\"\n"
@@ -186,7 +185,6 @@ private slots:
                           "cp \"$dir/made.pdf\" \"$out\"\n"));
         // What it writes is a PDF, as Ghostscript's would be.
         QCOMPARE(PdfCheck::PsToPdf(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), fakeDir + QStringLiteral("/made.pdf")).exitCode, 0);
-        QFile::setPermissions(fakeDir + QStringLiteral("/gs"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_fakeGs = std::make_unique<TGhostscript>(fakeDir + QStringLiteral("/libgs.so"), 2, QStringLiteral("10.00"));
     }
 
@@ -828,12 +826,12 @@ private slots:
         Apply(m_state, {{"TitleMode", 1}, {"dtPrefix", "Bericht "}});
         QCOMPARE(RunJob(true, ps, Path(QStringLiteral("pdf/report.doc"))), QString());
         const QString pdf = Path(QStringLiteral("pdf/report.pdf"));
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Bericht report"));
-        QVERIFY(PdfInfo(pdf, QStringLiteral("Creator")).startsWith(QLatin1String("Kalvinora")));
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("3"));
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Title")), QStringLiteral("Bericht report"));
+        QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Creator")).startsWith(QLatin1String("Kalvinora")));
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("3"));
         QVERIFY(ReadFile(ps).contains("%%Title: Bericht report\r\n"));
         // Every page renders.
-        QVERIFY(Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), pdf, Path(QStringLiteral("pdf/page"))}).isEmpty());
+        QVERIFY(PdfCheck::Output(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), pdf, Path(QStringLiteral("pdf/page"))}).isEmpty());
         QVERIFY(QFileInfo::exists(Path(QStringLiteral("pdf/page-3.png"))));
     }
 
@@ -863,14 +861,14 @@ private slots:
         const QString output = Path(QStringLiteral("titles/") + name);
         QCOMPARE(RunJob(true, ps, output), QString());
         const QString pdf = output.left(output.lastIndexOf('.')) + QStringLiteral(".pdf");
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Title"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}), title);
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Title"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}), title);
     }
 
     void untaggedInputKeepsItsHeader()
     {
         const QString ps = Fixture(QStringLiteral("untagged"), QStringLiteral("work.ps"));
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("untagged/report.ps"))), QString());
-        QCOMPARE(PdfInfo(Path(QStringLiteral("untagged/report.pdf")), QStringLiteral("Title")), QStringLiteral("Microsoft Word - report.doc"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("untagged/report.pdf")), QStringLiteral("Title")), QStringLiteral("Microsoft Word - report.doc"));
     }
 
     void encryptedPdf_data()
@@ -897,14 +895,14 @@ private slots:
         const QString pdf = Path(QStringLiteral("enc/secret.pdf"));
         QFile::remove(pdf);
         QCOMPARE(RunJob(true, ps, Path(QStringLiteral("enc/secret.doc"))), QString());
-        const QString shown = Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner1"), pdf});
+        const QString shown = PdfCheck::Output(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner1"), pdf});
         QVERIFY2(shown.contains(QStringLiteral("R = ") + R + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("P = ") + P + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("User password = ") + user + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QLatin1String("Supplied password is owner password")), qPrintable(shown));
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), user}), QStringLiteral("3"));
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), user}), QStringLiteral("3"));
         if (!user.isEmpty())
-            QVERIFY(PdfInfo(pdf, QStringLiteral("Pages")).isEmpty());  // closed without it
+            QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).isEmpty());  // closed without it
     }
 
     // Each key length with each protection set, as a reader sees them: the
@@ -1105,7 +1103,7 @@ private slots:
         for (int page = 1; page <= 3; ++page) {
             const QString file = Path(folder + QStringLiteral("/report%1").arg(page) + ending);
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-            const QString id = Run(QStringLiteral("identify"), {file});
+            const QString id = PdfCheck::Output(QStringLiteral("identify"), {file});
             QVERIFY2(id.contains(QLatin1String(" 298x421 ")), qPrintable(id));
         }
         QVERIFY(!QFileInfo::exists(Path(folder + QStringLiteral("/report4") + ending)));
@@ -1137,7 +1135,7 @@ private slots:
         const QString ps = Fixture(QStringLiteral("tiff"), QStringLiteral("work.ps"));
         Apply(m_state, {{"OutputFormat", ofTIFF}, {"TiffFormat", 5}, {"TIFFQual", 50}, {"TIFFExtension", tiffExtension}});
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("tiff/report.doc"))), QString());
-        const QString id = Run(QStringLiteral("identify"), {Path(QStringLiteral("tiff/") + name)});
+        const QString id = PdfCheck::Output(QStringLiteral("identify"), {Path(QStringLiteral("tiff/") + name)});
         QCOMPARE(id.count(QLatin1String(" TIFF ")), 3);
         QVERIFY(!QFileInfo::exists(Path(QStringLiteral("tiff/report1.tif"))));
     }
@@ -1158,8 +1156,8 @@ private slots:
         const QString ps = Fixture(QStringLiteral("paper"), QStringLiteral("work.ps"));
         Apply(m_state, settings);
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("paper/p.doc"))), QString());
-        QVERIFY2(PdfInfo(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size")).startsWith(size + QStringLiteral(" pts")),
-                 qPrintable(PdfInfo(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size"))));
+        QVERIFY2(PdfCheck::PdfInfoField(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size")).startsWith(size + QStringLiteral(" pts")),
+                 qPrintable(PdfCheck::PdfInfoField(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size"))));
     }
 
     // groff sets its own page size; a chosen paper still applies, the page
@@ -1180,14 +1178,14 @@ private slots:
         const QString ps = Path(QStringLiteral("groff/license.ps"));
         if (!QFileInfo::exists(ps)) {
             // The GNU GPL as groff prints it on A4, as a manual page.
-            Run(QStringLiteral("sh"), {"-c", QStringLiteral("(printf '.TH GPL 7\\n'; cat /usr/share/common-licenses/GPL-3) | "
+            PdfCheck::Output(QStringLiteral("sh"), {"-c", QStringLiteral("(printf '.TH GPL 7\\n'; cat /usr/share/common-licenses/GPL-3) | "
                                                              "groff -man -dpaper=a4 -P-pa4 -Tps > '") + ps + '\''});
             QVERIFY(ReadFile(ps).contains("%%Creator: groff"));
         }
         Apply(m_state, settings);
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("groff/out.ps"))), QString());
         const QString pdf = Path(QStringLiteral("groff/out.pdf"));
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Page size")), size);
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Page size")), size);
 
         // The text spans as much of the page's width as on the A4 page:
         // scaled, neither cut off nor left at its size. (groff's A4 page is
@@ -1222,7 +1220,7 @@ private slots:
             QFAIL(qPrintable(ExceptionText(e)));
         }
         const QString pdf = Path(QStringLiteral("marks/all.pdf"));
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("7"));
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("7"));
         QCOMPARE(PdfCheck::Outlines(pdf), QStringList({titles[0] + "@1", titles[1] + "@4", titles[2] + "@5"}));
     }
 
@@ -1236,17 +1234,17 @@ private slots:
         const QString output = ShortPath(Path(QStringLiteral("out put"))) + QStringLiteral("/my report.ps");
         QVERIFY(!input.contains(' '));
         QCOMPARE(RunJob(true, input, output), QString());
-        QCOMPARE(PdfInfo(Path(QStringLiteral("out put/my report.pdf")), QStringLiteral("Title")), QStringLiteral("my report"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/my report.pdf")), QStringLiteral("Title")), QStringLiteral("my report"));
 
         // A selected PostScript file: its output path as it is, blanks and all.
         const QString ps2 = Fixture(QStringLiteral("in put"), QStringLiteral("second.ps"));
         QCOMPARE(RunJob(false, ShortPath(ps2), Path(QStringLiteral("out put/second one.ps"))), QString());
-        QCOMPARE(PdfInfo(Path(QStringLiteral("out put/second one.pdf")), QStringLiteral("Pages")), QStringLiteral("3"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/second one.pdf")), QStringLiteral("Pages")), QStringLiteral("3"));
 
         // Combined inputs, one of them with a blank in its own name.
         const QString ps3 = Fixture(QStringLiteral("in put"), QStringLiteral("third one.ps"));
         QCOMPARE(RunJob(false, ShortPath(ps2) + ' ' + ShortPath(ps3), Path(QStringLiteral("out put/both.ps"))), QString());
-        QCOMPARE(PdfInfo(Path(QStringLiteral("out put/both.pdf")), QStringLiteral("Pages")), QStringLiteral("6"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/both.pdf")), QStringLiteral("Pages")), QStringLiteral("6"));
 
         ReleaseShortPaths();
         QVERIFY(QFileInfo::exists(Path(QStringLiteral("out put/my report.pdf"))));

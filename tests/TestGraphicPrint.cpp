@@ -1,5 +1,6 @@
 #include "support/PdfCheck.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/UniCodeException.h"
 #include "engine/UGraphicPrint.h"
@@ -90,18 +91,6 @@ QImage Noise(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, random.generate() | 0xFF000000);
     return image;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 struct Margins {
@@ -277,7 +266,7 @@ private slots:
         QVERIFY(m_printer->picture.image.isNull());
         QCOMPARE(m_printer->picture.size, QSize(120, 80));
         // The file's own bytes go to the printer.
-        QCOMPARE(m_printer->picture.jpegData, ReadAll(file));
+        QCOMPARE(m_printer->picture.jpegData, TestFiles::ReadFile(file));
     }
 
     void otherExtensionsAreRefused_data()
@@ -342,7 +331,7 @@ private slots:
     void gifWithoutFramesStartsNoPage()
     {
         const QString file = Path("empty.gif");
-        QVERIFY(WriteAll(file, QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14)));
+        QVERIFY(TestFiles::WriteFile(file, QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14)));
         TGrafikPrint print(file);
         QVERIFY(!print.LoadPageBitmap(0).has_value());
         // Ending a document that never began is the printer's error.
@@ -376,7 +365,7 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             Noise(300, 200).save(&buffer, "bmp");
         }
-        const QByteArray gif = ReadAll(TestEnvironment::FixturePath("noise.gif"));
+        const QByteArray gif = TestFiles::ReadFile(TestEnvironment::FixturePath("noise.gif"));
         QVERIFY(gif.size() > 1000);
         // The decoder would fill the missing part with grey and carry on.
         QTest::newRow("jpeg cut off") << "cut.jpg" << jpeg.left(jpeg.size() * 6 / 10) << "Premature end of JPEG file";
@@ -397,7 +386,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         const QString file = Path(name);
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(TestFiles::WriteFile(file, bytes));
 
         TGrafikPrint print(file);
         try {
@@ -410,7 +399,7 @@ private slots:
             QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
         }
         QVERIFY(m_printer->calls.isEmpty());
-        QCOMPARE(ReadAll(file), bytes);  // the picture is left as it was
+        QCOMPARE(TestFiles::ReadFile(file), bytes);  // the picture is left as it was
     }
 
     void missingPictureIsReported()
@@ -530,7 +519,7 @@ private slots:
         PrinterSystem::Instance().Reset();
         const QString file = Path("Foto vom Strand.jpeg");
         QVERIFY(Save(Noise(320, 240), file, "jpeg"));
-        const QByteArray original = ReadAll(file);
+        const QByteArray original = TestFiles::ReadFile(file);
         const QString ps = Path("Foto vom Strand.ps");
         TGrafikPrint(file).Print(ps);
 
@@ -539,11 +528,11 @@ private slots:
         QVERIFY2(gs.exitCode == 0, gs.output.constData());
         const QStringList images = PdfCheck::ExtractImages(pdf, Path("jpeg streams"), "-all");
         QCOMPARE(images.size(), 1);
-        const QByteArray stream = ReadAll(images.first());
+        const QByteArray stream = TestFiles::ReadFile(images.first());
         // Ghostscript closes the copied data with an end-of-image marker of its own.
         QVERIFY(stream.startsWith(original));
         QVERIFY(stream.size() - original.size() <= 2);
-        QCOMPARE(ReadAll(file), original);
+        QCOMPARE(TestFiles::ReadFile(file), original);
     }
 
     // A camera stores the photo sideways (or mirrored) and says in its Exif
@@ -575,7 +564,7 @@ private slots:
         QVERIFY(shown.transformed(stored).save(&buffer, "jpeg", 95));
         const QString file = Path(QStringLiteral("photo %1.jpg").arg(orientation));
         const QByteArray original = WithOrientation(buffer.data(), orientation, littleEndian);
-        QVERIFY(WriteAll(file, original));
+        QVERIFY(TestFiles::WriteFile(file, original));
 
         // ImageMagick reads the file as meant: the orientation tag, and the
         // photo upright once turned by it.
@@ -603,14 +592,14 @@ private slots:
         // Turned by the placement, not by encoding the picture again.
         const QStringList images = PdfCheck::ExtractImages(pdf, Path(QStringLiteral("streams %1").arg(orientation)), "-all");
         QCOMPARE(images.size(), 1);
-        QVERIFY(ReadAll(images.first()).startsWith(original));
+        QVERIFY(TestFiles::ReadFile(images.first()).startsWith(original));
     }
 
     void builtInPrinterWritesNothingForADamagedPicture()
     {
         PrinterSystem::Instance().Reset();
         const QString file = Path("broken.jpg");
-        QVERIFY(WriteAll(file, QByteArray("\xFF\xD8\xFF\xE0 broken", 12)));
+        QVERIFY(TestFiles::WriteFile(file, QByteArray("\xFF\xD8\xFF\xE0 broken", 12)));
         const QString ps = Path("broken.ps");
         QVERIFY_THROWS_EXCEPTION(UniCodeException, TGrafikPrint(file).Print(ps));
         QVERIFY(!QFile::exists(ps));
@@ -622,7 +611,7 @@ private slots:
         PrinterSystem::Instance().Reset();
         const QString file = Path("fine.png");
         QVERIFY(Save(Solid(30, 20), file, "png"));
-        QVERIFY(WriteAll(Path("a file"), "x"));
+        QVERIFY(TestFiles::WriteFile(Path("a file"), "x"));
         const QString ps = Path("a file/fine.ps");
         try {
             TGrafikPrint(file).Print(ps);

@@ -1,5 +1,6 @@
 #include "support/RecordingDialogHost.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/DesktopOpen.h"
 #include "core/LanguageFile.h"
@@ -151,11 +152,7 @@ private slots:
         // A desktop whose browser only writes down what it was asked to open.
         m_openedLog = m_fakeDesktop.filePath(QStringLiteral("opened.txt"));
         const auto script = [this](const QString& name, const QByteArray& body) {
-            QFile f(m_fakeDesktop.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\n" + body);
-            f.close();
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QVERIFY(TestFiles::WriteProgram(m_fakeDesktop.filePath(name), "#!/bin/sh\n" + body));
         };
         script(QStringLiteral("xdg-open"), "printf '%s\\n' \"$1\" >> '" + m_openedLog.toUtf8() + "'\n");
         script(QStringLiteral("xdg-mime"), "if [ \"$2\" = filetype ]; then echo text/html; else echo browser.desktop; fi\n");
@@ -480,13 +477,10 @@ private slots:
         QStringList programs{QStringLiteral("xdg-open")};
         if (xdgEmail)
             programs << QStringLiteral("xdg-email");
-        for (const QString& program : programs) {
-            QFile f(bare.filePath(program));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\necho \"" + program.toLatin1() + ": no method available for opening '$1'\" >&2\nexit 3\n");
-            f.close();
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        for (const QString& program : programs)
+            QVERIFY(TestFiles::WriteProgram(bare.filePath(program),
+                                            "#!/bin/sh\necho \"" + program.toLatin1()
+                                                + ": no method available for opening '$1'\" >&2\nexit 3\n"));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bare.path().toLocal8Bit());
         const auto restore = qScopeGuard([path] { qputenv("PATH", path); });

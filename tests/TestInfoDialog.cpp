@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/LanguageFile.h"
 #include "core/Settings.h"
@@ -31,12 +32,8 @@ void InstallFakeProgram(const QString& name)
 {
     QDir().mkpath(FakeBinFolder());
     const QString path = FakeBinFolder() + "/" + name;
-    QFile script(path);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\nmv \"$0.args.tmp\" "
-                 "\"$0.args\"\n");
-    script.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(TestFiles::WriteProgram(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                                          "mv \"$0.args.tmp\" \"$0.args\"\n"));
 }
 
 // A language file with the given text, in UTF-16 (a Unicode file) or UTF-8.

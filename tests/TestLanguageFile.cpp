@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/LanguageFile.h"
 #include "core/Protocol.h"
@@ -15,19 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString FixtureLang(const QString& name) { return TestEnvironment::FixturePath(QStringLiteral("lang/") + name); }
 
@@ -119,10 +107,10 @@ private slots:
     {
         QFETCH(QByteArray, lineEnd);
         QTemporaryDir dir;
-        QByteArray text = ReadBytes(FixtureLang(QStringLiteral("rules.lng")));
+        QByteArray text = TestFiles::ReadFile(FixtureLang(QStringLiteral("rules.lng")));
         text.replace("\r\n", lineEnd);
         const QString path = dir.filePath(QStringLiteral("ends.lng"));
-        WriteBytes(path, text);
+        QVERIFY(TestFiles::WriteFile(path, text));
         const LanguageFile reader(path);
         QCOMPARE(reader.ReadString(QStringLiteral("Texte"), QStringLiteral("Gruss"), QString()),
                  QStringLiteral("Grüß Gott – schön, 5 €"));
@@ -153,7 +141,7 @@ private slots:
         QFETCH(QString, b);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("last.lng"));
-        WriteBytes(path, content);
+        QVERIFY(TestFiles::WriteFile(path, content));
         const LanguageFile reader(path);
         QCOMPARE(reader.ReadString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("-")), a);
         QCOMPARE(reader.ReadString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("-")), b);
@@ -255,13 +243,13 @@ private slots:
         SetProtocolEnabled(true);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.lng"));
-        WriteBytes(path, content);
+        QVERIFY(TestFiles::WriteFile(path, content));
         QCOMPARE(IsUnicodeFile(path), unicode);
-        const QString log = QString::fromUtf8(ReadBytes(ProtocolFileName()));
+        const QString log = QString::fromUtf8(TestFiles::ReadFile(ProtocolFileName()));
         QCOMPARE(log.contains(QStringLiteral("Error - Check Unicode of File \"") + path + QStringLiteral("\": ")),
                  logged);
         // Only asked, never changed.
-        QCOMPARE(ReadBytes(path), content);
+        QCOMPARE(TestFiles::ReadFile(path), content);
     }
 
     void isUnicodeFileOnMissingFile()
@@ -272,7 +260,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("missing.lng"));
         QVERIFY(IsUnicodeFile(path));
         QVERIFY(!QFileInfo::exists(path));
-        const QString log = QString::fromUtf8(ReadBytes(ProtocolFileName()));
+        const QString log = QString::fromUtf8(TestFiles::ReadFile(ProtocolFileName()));
         QVERIFY2(log.contains(QRegularExpression(QStringLiteral(" - Error - Check Unicode of File \"") +
                                                  QRegularExpression::escape(path) + QStringLiteral("\": \\S"))),
                  qPrintable(log));
@@ -326,10 +314,10 @@ private slots:
     void findLanguageFiles()
     {
         QTemporaryDir dir;
-        WriteBytes(dir.filePath(QStringLiteral("named.lng")), "[LangOptions]\r\nLanguageName=Ελληνικά\r\n\r\n");
-        WriteBytes(dir.filePath(QStringLiteral("unnamed.lng")), "[Main]\r\nX=1\r\n\r\n");
-        WriteBytes(dir.filePath(QStringLiteral(".hidden.lng")), "[LangOptions]\r\nLanguageName=Versteckt\r\n\r\n");
-        WriteBytes(dir.filePath(QStringLiteral("other.txt")), "[LangOptions]\r\nLanguageName=Nein\r\n\r\n");
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("named.lng")), "[LangOptions]\r\nLanguageName=Ελληνικά\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("unnamed.lng")), "[Main]\r\nX=1\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral(".hidden.lng")), "[LangOptions]\r\nLanguageName=Versteckt\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("other.txt")), "[LangOptions]\r\nLanguageName=Nein\r\n\r\n"));
         QDir(dir.path()).mkdir(QStringLiteral("folder.lng"));
         QSet<QString> found;
         for (const LanguageChoice& c : FindLanguageFiles(dir.path() + QLatin1Char('/')))

@@ -1,10 +1,10 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/LanguageFile.h"
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -222,12 +222,6 @@ QList<LangCall> FindLangStringCalls(const QByteArray& source)
     return calls;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString SourceDir() { return QStringLiteral(KALVINORA_SOURCE_DIR); }
 
 // Keys whose German text is given twice in the program; deutsch.lng holds
@@ -295,7 +289,7 @@ QList<SourceCall> ScanSources(QStringList* problems)
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(SourceDir().size() + 1);
-            for (const LangCall& call : FindLangStringCalls(ReadAll(path))) {
+            for (const LangCall& call : FindLangStringCalls(TestFiles::ReadFile(path))) {
                 const QString where = relative + QLatin1Char(':') + QString::number(call.line);
                 if (call.args.size() != 3 || !call.literal.value(0) || !call.literal.value(1))
                     continue;  // the lookup itself, or a key made at run time
@@ -497,7 +491,7 @@ private slots:
     void languageFilesAreWellFormed()
     {
         QFETCH(QString, name);
-        const QByteArray bytes = ReadAll(SourceDir() + QStringLiteral("/lang/") + name);
+        const QByteArray bytes = TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/") + name);
         QVERIFY(!bytes.isEmpty());
         QStringDecoder decoder(QStringConverter::Utf8);
         const QString text = decoder(bytes);
@@ -522,9 +516,9 @@ private slots:
     {
         QStringList problems;
         const QList<RawEntry> de = RawEntries(
-            QString::fromUtf8(ReadAll(SourceDir() + QStringLiteral("/lang/deutsch.lng"))), &problems, "deutsch.lng");
+            QString::fromUtf8(TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/deutsch.lng"))), &problems, "deutsch.lng");
         const QList<RawEntry> en = RawEntries(
-            QString::fromUtf8(ReadAll(SourceDir() + QStringLiteral("/lang/english.lng"))), &problems, "english.lng");
+            QString::fromUtf8(TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/english.lng"))), &problems, "english.lng");
         QHash<QString, QString> english;
         for (const RawEntry& e : en)
             english.insert(e.section.toLower() + QLatin1Char('/') + e.key, e.value);

@@ -1,5 +1,6 @@
 #include "support/RecordingDialogHost.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/DialogHost.h"
 #include "core/LanguageFile.h"
@@ -28,22 +29,17 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-}
-
 QByteArray LanguageFileText(const char* name) { return QByteArray("[LangOptions]\r\nLanguageName=") + name + "\r\n\r\n"; }
 
 // A program folder with three language files, one without a language name.
 std::unique_ptr<QTemporaryDir> MakeProgramFolder()
 {
     auto dir = std::make_unique<QTemporaryDir>();
-    WriteBytes(dir->filePath(QStringLiteral("deutsch.lng")), LanguageFileText("Deutsch"));
-    WriteBytes(dir->filePath(QStringLiteral("francais.lng")), LanguageFileText("Fran&çais"));
-    WriteBytes(dir->filePath(QStringLiteral("ohne.lng")), "[Main]\r\nX=1\r\n\r\n");
+    const bool written = TestFiles::WriteFile(dir->filePath(QStringLiteral("deutsch.lng")), LanguageFileText("Deutsch"))
+                         && TestFiles::WriteFile(dir->filePath(QStringLiteral("francais.lng")), LanguageFileText("Fran&çais"))
+                         && TestFiles::WriteFile(dir->filePath(QStringLiteral("ohne.lng")), "[Main]\r\nX=1\r\n\r\n");
+    if (!written)
+        QTest::qFail("the language files cannot be written", __FILE__, __LINE__);
     return dir;
 }
 
@@ -301,9 +297,9 @@ private slots:
     void choosingMessageIsTranslated()
     {
         QTemporaryDir dir;
-        WriteBytes(dir.filePath(QStringLiteral("english.lng")),
-                   "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nChooseLg=You chose %s; %s stays.\r\n\r\n");
-        WriteBytes(dir.filePath(QStringLiteral("other.lng")), LanguageFileText("Other"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("english.lng")),
+                   "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nChooseLg=You chose %s; %s stays.\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("other.lng")), LanguageFileText("Other")));
         OpenLanguageFile(dir.filePath(QStringLiteral("english.lng")));
         QMenu menuSprache;
         ProgramState state;
@@ -335,7 +331,7 @@ private slots:
         QFETCH(bool, keeps);
         QTemporaryDir dir;
         if (open) {
-            WriteBytes(dir.filePath(QStringLiteral("x.lng")), languageFile);
+            QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("x.lng")), languageFile));
             OpenLanguageFile(dir.filePath(QStringLiteral("x.lng")));
         } else {
             OpenLanguageFile(dir.filePath(QStringLiteral("missing.lng")));

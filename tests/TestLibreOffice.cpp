@@ -1,4 +1,6 @@
+#include "support/PdfCheck.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/ProgramState.h"
 #include "engine/WordAutomation.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -25,43 +26,15 @@
 // once for the whole executable and every test works with that instance.
 namespace {
 
-QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, arguments);
-    p.waitForFinished(120000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// What a reader finds in the PostScript file: Ghostscript makes a PDF of it
-// and pdftotext reads that.
-QString TextOfPostScript(const QString& ps)
-{
-    const QString pdf = ps + QStringLiteral(".check.pdf");
-    int code = -1;
-    Run(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                               QStringLiteral("-q"), QStringLiteral("-sDEVICE=pdfwrite"),
-                               QStringLiteral("-sOutputFile=") + pdf, ps},
-        &code);
-    if (code != 0)
-        return QStringLiteral("(Ghostscript failed with %1)").arg(code);
-    const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QFile::remove(pdf);
-    return text.simplified();
-}
-
 // The first page as Ghostscript draws it.
 QImage Render(const QString& ps)
 {
     const QString png = ps + QStringLiteral(".check.png");
-    int code = -1;
-    Run(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                               QStringLiteral("-q"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r50"),
-                               QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-                               QStringLiteral("-sOutputFile=") + png, ps},
-        &code);
+    const int code = PdfCheck::Run(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                                          QStringLiteral("-q"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r50"),
+                                                          QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                                                          QStringLiteral("-sOutputFile=") + png, ps})
+                         .exitCode;
     QImage image(png);
     QFile::remove(png);
     return code == 0 ? image : QImage();
@@ -85,9 +58,7 @@ QStringList HeaderLines(const QString& ps)
 
 QByteArray Hash(const QString& path)
 {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(TestFiles::ReadFile(path), QCryptographicHash::Sha256);
 }
 
 bool ProcessRuns(qint64 pid) { return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
@@ -133,7 +104,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_app = LibreOfficeApplication::Connect();
+        m_app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         m_pid = static_cast<LibreOfficeApplication*>(m_app.get())->ProcessId();
         QVERIFY(ProcessRuns(m_pid));
         QVERIFY2(ProcessProgram(m_pid).endsWith(QLatin1String("soffice.bin")), qPrintable(ProcessProgram(m_pid)));
@@ -172,7 +143,7 @@ private slots:
         QCOMPARE(header.filter(QRegularExpression(QStringLiteral("^%%Creator: \\S"))).size(), 1);
         QCOMPARE(header.filter(QRegularExpression(QStringLiteral("^%%Title:"))).size(), 1);
 
-        const QString text = TextOfPostScript(ps);
+        const QString text = PdfCheck::TextOfPostScript(ps);
         QVERIFY2(text.contains(kPageOne) && text.contains(kPageTwo), qPrintable(text));
         QVERIFY(text.indexOf(kPageOne) < text.indexOf(kPageTwo));
 
@@ -210,7 +181,7 @@ private slots:
         f.write(data);
         f.close();
         QCOMPARE(Render(ps), before);
-        QVERIFY(TextOfPostScript(ps).contains(QStringLiteral("Kalvinora fixture with pictures.")));
+        QVERIFY(PdfCheck::TextOfPostScript(ps).contains(QStringLiteral("Kalvinora fixture with pictures.")));
     }
 
     void printReverseReversesThePages()
@@ -219,7 +190,7 @@ private slots:
         const QString ps = Print(Copy(QStringLiteral("fixture.rtf"), QStringLiteral("reverse")));
         m_app->SetPrintReverse(false);
         QVERIFY(!m_app->PrintReverse());
-        const QString text = TextOfPostScript(ps);
+        const QString text = PdfCheck::TextOfPostScript(ps);
         QVERIFY2(text.contains(kPageOne) && text.contains(kPageTwo), qPrintable(text));
         QVERIFY(text.indexOf(kPageTwo) < text.indexOf(kPageOne));
     }
@@ -267,7 +238,7 @@ private slots:
 
         // The same office goes on with the next document.
         const QString ps = Print(Copy(QStringLiteral("fixture.doc"), QStringLiteral("after-bad")));
-        QVERIFY(TextOfPostScript(ps).contains(kPageOne));
+        QVERIFY(PdfCheck::TextOfPostScript(ps).contains(kPageOne));
         QCOMPARE(static_cast<LibreOfficeApplication*>(m_app.get())->ProcessId(), m_pid);
     }
 
@@ -281,7 +252,7 @@ private slots:
         const QString ps = m_dir.filePath(QStringLiteral("master/master.ps"));
         doc->PrintOut(false, ps, 0, 1, 0, true);
         doc->Close(false);
-        const QString text = TextOfPostScript(ps);
+        const QString text = PdfCheck::TextOfPostScript(ps);
         QVERIFY2(text.contains(QStringLiteral("Master text.")) && text.contains(QStringLiteral("Fresh subdocument text.")),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Stale cached text.")));
@@ -323,7 +294,7 @@ private slots:
         auto doc = m_app->DocumentsOpen(QStringLiteral("fixture.docx"));
         m_app->SetPrintReverse(true);
 
-        auto second = LibreOfficeApplication::Connect();
+        auto second = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         QCOMPARE(static_cast<LibreOfficeApplication*>(second.get())->ProcessId(), m_pid);
         QCOMPARE(second->DocumentsCount(), 1);
         QCOMPARE(second->DocumentsItem(1)->FullName(), path);
@@ -355,7 +326,7 @@ private slots:
             const QString workFile = QFileInfo(doc).path() + QStringLiteral("/fixture.ps");
             QCOMPARE(QFileInfo(word.PSInput()).canonicalFilePath(), QFileInfo(workFile).canonicalFilePath());
             QVERIFY(HeaderLines(workFile).contains(QStringLiteral("%%Title: ") + QFileInfo(doc).fileName()));
-            QVERIFY(TextOfPostScript(workFile).contains(kPageTwo));
+            QVERIFY(PdfCheck::TextOfPostScript(workFile).contains(kPageTwo));
             QCOMPARE(QFileInfo(QFileInfo(word.OutputPath()).path()).canonicalFilePath(),
                      QFileInfo(state.OutputDir).canonicalFilePath());
         }

@@ -1,5 +1,6 @@
 #include "support/RecordingDialogHost.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "app/Application.h"
 #include "app/FileBrowser.h"
@@ -34,13 +35,6 @@
 
 namespace {
 
-void WriteSettings(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
-
 QAction* Action(QObject* window, const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
 
 QString StartCaption(QObject* window)
@@ -72,6 +66,28 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LabelPath"))->text(), QDir::homePath());
     }
 
+    // The browser answers the program state's hooks for as long as it lives
+    // and clears them when it goes: it must go while the window, and with it
+    // the state, is still whole, not with the window's remaining children.
+    void browserGoesBeforeTheState()
+    {
+        auto* w = new TFormMainPDF;
+        w->show();
+        bool windowWhole = false;
+        bool hooksCleared = false;
+        connect(w->Browser(), &QObject::destroyed, this, [&] {
+            // Once the window's own destructor has finished, the object is
+            // only a QMainWindow any more, and its state is gone.
+            windowWhole = qobject_cast<TFormMainPDF*>(static_cast<QObject*>(w)) != nullptr;
+            if (windowWhole)
+                hooksCleared = !w->State().SelectedFilesHook && !w->State().RefreshFileListHook;
+        });
+        QVERIFY(w->State().SelectedFilesHook);
+        delete w;
+        QVERIFY(windowWhole);
+        QVERIFY(hooksCleared);
+    }
+
     // "Open with" in a file manager starts the window with files: their
     // folder opens with them selected, ready for the start button.
     void givenFilesAreSelected_data()
@@ -101,7 +117,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("one")) && QDir(dir.path()).mkpath(QStringLiteral("two")));
         for (const char* name : {"one/a.ps", "one/b.pdf", "one/notes.txt", "one/other.ps", "two/c.ps"})
-            WriteSettings(dir.filePath(QLatin1String(name)), "%!PS\n");
+            QVERIFY(TestFiles::WriteFile(dir.filePath(QLatin1String(name)), "%!PS\n"));
         const auto full = [&dir](const QStringList& names) {
             QStringList paths;
             for (const QString& n : names)
@@ -151,9 +167,9 @@ private slots:
         QFETCH(bool, taken);
         QTemporaryDir target, source;
         QVERIFY(QDir(target.path()).mkpath(QStringLiteral("sub")));
-        WriteSettings(target.filePath(QStringLiteral("x.pdf")), "%PDF-1.4\n");
-        WriteSettings(source.filePath(QStringLiteral("s1.ps")), "%!PS\n");
-        WriteSettings(source.filePath(QStringLiteral("s2.ps")), "%!PS\n");
+        QVERIFY(TestFiles::WriteFile(target.filePath(QStringLiteral("x.pdf")), "%PDF-1.4\n"));
+        QVERIFY(TestFiles::WriteFile(source.filePath(QStringLiteral("s1.ps")), "%!PS\n"));
+        QVERIFY(TestFiles::WriteFile(source.filePath(QStringLiteral("s2.ps")), "%!PS\n"));
         TFormMainPDF w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -207,7 +223,7 @@ private slots:
             QSKIP("no freedesktop icon theme installed");
         QTemporaryDir dir;
         for (const char* name : {"a.pdf", "b.jpg", "c.ps"})
-            WriteSettings(dir.filePath(QLatin1String(name)), "x");
+            QVERIFY(TestFiles::WriteFile(dir.filePath(QLatin1String(name)), "x"));
         TFormMainPDF w;
         QVERIFY(w.Browser()->BrowseTo(dir.path()));
         QAbstractItemModel* model = w.Browser()->ListView()->model();
@@ -260,8 +276,8 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, gone);
         QTemporaryDir dir;
-        WriteSettings(dir.filePath(QStringLiteral("old.ps")), "%!PS\n");
-        WriteSettings(dir.filePath(QStringLiteral("keep.ps")), "%!PS\n");
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("old.ps")), "%!PS\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("keep.ps")), "%!PS\n"));
         TFormMainPDF w;
         QStringList asked;
         w.Browser()->SetMessageDialog([&](const QString&, const QString& message, TMsgDlgType, TMsgDlgButtons, int) {
@@ -296,7 +312,7 @@ private slots:
         QVERIFY(screen.isValid());
         if (stored.contains(QLatin1String("%1")))
             stored = stored.arg(screen.width()).arg(screen.height());
-        WriteSettings(settingsFile(), (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1());
+        QVERIFY(TestFiles::WriteFile(settingsFile(), (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1()));
         TFormMainPDF w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -347,7 +363,7 @@ private slots:
 
     void storedTiffIsCheckedAtStart()
     {
-        WriteSettings(settingsFile(), "[Allgemein]\r\nOutputFormat=4\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\nOutputFormat=4\r\n"));
         TFormMainPDF w;
         QVERIFY(Action(&w, "menuTIF")->isChecked());
         QCOMPARE(StartCaption(&w), QStringLiteral("<B>TIFF</B> erzeugen"));
@@ -492,7 +508,7 @@ private slots:
 
     void historyCollapsesLetterCase()
     {
-        WriteSettings(settingsFile(), "[Ausgabe]\r\nHistCount=2\r\nHistory0=/Data/Out\r\nHistory1=/data/out\r\nOutputToInput=1\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Ausgabe]\r\nHistCount=2\r\nHistory0=/Data/Out\r\nHistory1=/data/out\r\nOutputToInput=1\r\n"));
         TFormMainPDF w;
         QCOMPARE(w.State().OutputDirHistory.size(), 2);  // kept as stored until the history changes
         w.AddOutputDirHistory(QStringLiteral("/other"));
@@ -515,7 +531,7 @@ private slots:
 
     void storedHistoryChoiceAtStart()
     {
-        WriteSettings(settingsFile(), "[Ausgabe]\r\nHistCount=1\r\nHistory0=/srv/out\r\nOutputToInput=0\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Ausgabe]\r\nHistCount=1\r\nHistory0=/srv/out\r\nOutputToInput=0\r\n"));
         TFormMainPDF w;
         QCOMPARE(w.State().OutputDir, QStringLiteral("/srv/out"));
         QVERIFY(!w.OutputToInputChecked());
@@ -562,10 +578,10 @@ private slots:
         const QSize screen = platform::ScreenSize();
         QVERIFY(screen.isValid());
         const int right = screen.width() + 200;
-        WriteSettings(settingsFile(), QStringLiteral("[FormMain]\r\nLeft=%1\r\nTop=10\r\nRight=%2\r\nBottom=500\r\nMaximized=0\r\n")
+        QVERIFY(TestFiles::WriteFile(settingsFile(), QStringLiteral("[FormMain]\r\nLeft=%1\r\nTop=10\r\nRight=%2\r\nBottom=500\r\nMaximized=0\r\n")
                                           .arg(right - 500)
                                           .arg(right)
-                                          .toLatin1());
+                                          .toLatin1()));
         TFormMainPDF w;
         QCOMPARE(w.geometry().left(), screen.width() - 500);
         QCOMPARE(w.geometry().width(), 500);

@@ -52,7 +52,7 @@ private slots:
     {
         const int callTimeout = LibreOfficeApplication::CallTimeoutMs();
         LibreOfficeApplication::SetTimeouts(LibreOfficeApplication::StartTimeoutMs(), 3000);
-        auto app = LibreOfficeApplication::Connect();
+        auto app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         const qint64 pid = static_cast<LibreOfficeApplication*>(app.get())->ProcessId();
         QVERIFY(ProcessRuns(pid));
 
@@ -83,7 +83,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kChildVariable)) {
             // The program side: start the office, tell its id, and die
             // without any chance to clean up.
-            auto app = LibreOfficeApplication::Connect();
+            auto app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
             std::printf("office %lld\n", static_cast<long long>(static_cast<LibreOfficeApplication*>(app.get())->ProcessId()));
             std::fflush(stdout);
             ::kill(::getpid(), SIGKILL);

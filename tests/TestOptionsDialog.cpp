@@ -1,5 +1,6 @@
 #include "support/ListedPrinter.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "app/TFormMainPDF.h"
 #include "core/DialogHost.h"
@@ -234,13 +235,8 @@ QString FakeDesktop()
         {QStringLiteral("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"},
         {QStringLiteral("xdg-mime"), "#!/bin/sh\nif [ \"$2\" = filetype ]; then echo text/plain; else echo editor.desktop; fi\n"},
     };
-    for (const auto& [name, text] : scripts) {
-        QFile f(bin + "/" + name);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text);
-        f.close();
-        QFile::setPermissions(f.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    for (const auto& [name, text] : scripts)
+        TestFiles::WriteProgram(bin + "/" + name, text);
     qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
     return bin;
 }

@@ -1,5 +1,6 @@
 #include "support/PdfCheck.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "platform/PostScriptPrinter.h"
 #include "platform/SystemInfo.h"
@@ -53,12 +54,6 @@ QByteArray JpegBytes(const QImage& image, bool progressive)
     return bytes;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What a picture looks like on white paper.
 QRgb OverWhite(QRgb c)
 {
@@ -105,7 +100,7 @@ private slots:
         PrintPicture picture{Noise(200, 150, QImage::Format_RGB32, 7), {}};
         const QString ps = PrintOne("header.ps", picture, QRect(600, 1200, 2480, 2338), false,
                                     QStringLiteral("Urlaub am Meer.png\r\n%%EOF"));
-        const QByteArray text = ReadAll(ps);
+        const QByteArray text = TestFiles::ReadFile(ps);
         const QList<QByteArray> lines = text.split('\n');
 
         QCOMPARE(lines.first(), QByteArray("%!PS-Adobe-3.0"));
@@ -145,7 +140,7 @@ private slots:
         solid.fill(Qt::black);
         const QString ps =
             PrintOne("utf8.ps", PrintPicture{solid, {}}, QRect(0, 0, 100, 100), false, QStringLiteral("Strandkörbe.png"));
-        const QList<QByteArray> lines = ReadAll(ps).split('\n');
+        const QList<QByteArray> lines = TestFiles::ReadFile(ps).split('\n');
         QVERIFY(lines.contains(QStringLiteral("%%Title: Strandkörbe.png").toUtf8()));
         // The file is no longer 7-bit text, and says so.
         QVERIFY(lines.contains("%%DocumentData: Clean8Bit"));
@@ -208,7 +203,7 @@ private slots:
         // CMYK as Adobe's programs store it: inverted, with an Adobe marker;
         // red on the left, green on the right. Converted to the screen
         // through Ghostscript's colour management, so only roughly.
-        QTest::newRow("adobe cmyk") << ReadAll(TestEnvironment::FixturePath("cmyk-adobe.jpg")) << QColor(237, 28, 36)
+        QTest::newRow("adobe cmyk") << TestFiles::ReadFile(TestEnvironment::FixturePath("cmyk-adobe.jpg")) << QColor(237, 28, 36)
                                     << QColor(0, 166, 81) << 40;
     }
 
@@ -224,7 +219,7 @@ private slots:
 
         const QRect target(600, 600, 3200, 1600);
         const QString ps = PrintOne("jpeg.ps", PrintPicture{decoded, jpeg}, target);
-        const QByteArray text = ReadAll(ps);
+        const QByteArray text = TestFiles::ReadFile(ps);
         QVERIFY(text.contains("/DCTDecode filter"));
         QVERIFY(!text.contains("/FlateDecode filter }"));
 
@@ -237,7 +232,7 @@ private slots:
         QVERIFY2(images.first().endsWith(".jpg"), qPrintable(images.first()));
         // Ghostscript copies the data and closes it with an end-of-image
         // marker of its own; everything before that is the file's.
-        const QByteArray stream = ReadAll(images.first());
+        const QByteArray stream = TestFiles::ReadFile(images.first());
         QVERIFY(stream.startsWith(jpeg));
         const QByteArray rest = stream.mid(jpeg.size());
         QVERIFY2(rest.isEmpty() || rest == QByteArray("\xFF\xD9", 2), rest.toHex().constData());
@@ -299,7 +294,7 @@ private slots:
         // rendered pixels at 120 dpi; the centre of each square is compared.
         const QRect target(600, 600, image.width() * 40, image.height() * 40);
         const QString ps = PrintOne("lossless.ps", PrintPicture{image, {}}, target);
-        QVERIFY(!ReadAll(ps).contains("/DCTDecode"));
+        QVERIFY(!TestFiles::ReadFile(ps).contains("/DCTDecode"));
         const QString pdf = Path("lossless.pdf");
         const PdfCheck::ToolResult gs = PdfCheck::PsToPdf(ps, pdf, PdfCheck::KeepPictures());
         QVERIFY2(gs.exitCode == 0, gs.output.constData());
@@ -386,7 +381,7 @@ private slots:
         // The printer takes the next job.
         printer.BeginDoc("y");
         printer.EndDoc();
-        QVERIFY(ReadAll(port).startsWith("%!PS-Adobe-3.0"));
+        QVERIFY(TestFiles::ReadFile(port).startsWith("%!PS-Adobe-3.0"));
     }
 
     void operationsOutsideAJobRaise()

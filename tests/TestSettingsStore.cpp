@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/PasswordCipher.h"
 #include "core/Protocol.h"
@@ -17,20 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // A window-less owner of the program state, recording what the settings
 // store hands to the window.
@@ -77,7 +64,7 @@ private slots:
 
     void iniReadingRules()
     {
-        WriteAll(settingsFile(),
+        QVERIFY(TestFiles::WriteFile(settingsFile(),
                  "stray=before any section\r\n"
                  "; a comment\r\n"
                  "  [Allgemein]  \r\n"
@@ -90,7 +77,7 @@ private slots:
                  "Text = a = b \r\n"
                  "Bin=00FFa0\r\n"
                  "[allgemein]\r\n"
-                 "Later=1\r\n");
+                 "Later=1\r\n"));
         const TMyIniFile ini(settingsFile());
         QCOMPARE(ini.ReadString("ALLGEMEIN", "stray", "none"), QStringLiteral("none"));
         QCOMPARE(ini.ReadInteger("Allgemein", "hex", 0), 31);
@@ -110,7 +97,7 @@ private slots:
 
     void iniWritingRules()
     {
-        WriteAll(settingsFile(), "; comment that goes\r\n[S]\r\nA=1\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "; comment that goes\r\n[S]\r\nA=1\r\n"));
         SetProtocolEnabled(true);
         {
             TMyIniFile ini(settingsFile());
@@ -120,8 +107,8 @@ private slots:
             ini.UpdateFile();
         }
         SetProtocolEnabled(false);
-        QCOMPARE(ReadAll(settingsFile()), QByteArray("[S]\r\nA=1\r\nB=1\r\nBin=01AB\r\n\r\n"));
-        QVERIFY(ReadAll(ProtocolFileName()).contains(" - Fehler bei Broken\r\n"));
+        QCOMPARE(TestFiles::ReadFile(settingsFile()), QByteArray("[S]\r\nA=1\r\nB=1\r\nBin=01AB\r\n\r\n"));
+        QVERIFY(TestFiles::ReadFile(ProtocolFileName()).contains(" - Fehler bei Broken\r\n"));
         QFile::remove(ProtocolFileName());
     }
 
@@ -144,18 +131,18 @@ private slots:
     {
         // A folder where the file would go is a regular file: no one can write there.
         const QString blocker = GetDataFolder() + QStringLiteral("blocker");
-        WriteAll(blocker, "not a folder");
+        QVERIFY(TestFiles::WriteFile(blocker, "not a folder"));
         TMyIniFile ini(blocker + QStringLiteral("/settings.ini"));
         ini.WriteString("S", "K", "V");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.UpdateFile());
 
         // A read-only file is not replaced, also not by root.
-        WriteAll(settingsFile(), "[S]\r\nK=old\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[S]\r\nK=old\r\n"));
         QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner);
         TMyIniFile ro(settingsFile());
         ro.WriteString("S", "K", "new");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ro.UpdateFile());
-        QCOMPARE(ReadAll(settingsFile()), QByteArray("[S]\r\nK=old\r\n"));
+        QCOMPARE(TestFiles::ReadFile(settingsFile()), QByteArray("[S]\r\nK=old\r\n"));
         QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(blocker);
     }
@@ -208,12 +195,12 @@ private slots:
     void loadRules()
     {
         const QString existing = QDir::tempPath();
-        WriteAll(settingsFile(),
+        QVERIFY(TestFiles::WriteFile(settingsFile(),
                  "[Protection]\r\nType=5\r\nBit=64\r\nOpenP=XYZ!\r\nProtP=" + PasswordCipher().EncodeToHex("owner1").toLatin1()
                      + "\r\n"
                        "[Allgemein]\r\nOutputFormat=9\r\nLeftWindow=50\r\nPSDir=/no/such/folder\r\nUsePSDir=1\r\n"
                        "Printer=\r\nGS=/opt/gs/bin/gs\r\nAcroVer=0x102\r\nCreateProt=0\r\n"
-                       "[Ausgabe]\r\nHistCount=3\r\nHistory0=/out\r\nOutputToInput=0\r\n");
+                       "[Ausgabe]\r\nHistCount=3\r\nHistory0=/out\r\nOutputToInput=0\r\n"));
         Host host;
         LoadSettings(host);
         const ProgramState& s = host.state;
@@ -266,7 +253,7 @@ private slots:
     {
         QFETCH(QByteArray, count);
         QFETCH(int, entries);
-        WriteAll(settingsFile(), "[Ausgabe]\r\nHistCount=" + count + "\r\nHistory0=/a\r\nHistory1=/b\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Ausgabe]\r\nHistCount=" + count + "\r\nHistory0=/a\r\nHistory1=/b\r\n"));
         Host host;
         LoadSettings(host);
         QCOMPARE(host.state.OutputDirHistory.size(), qsizetype(entries));
@@ -287,7 +274,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(int, seconds);
-        WriteAll(settingsFile(), "[Allgemein]\r\n" + line + "\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\n" + line + "\r\n"));
         Host host;
         LoadSettings(host);
         QCOMPARE(host.state.JobTimeout, seconds);
@@ -323,7 +310,7 @@ private slots:
             QVERIFY(QDir().mkdir(settingsFile()));
         } else {
             large = "[Allgemein]\r\nOutputFormat=2\r\n" + QByteArray(5 * 1024 * 1024, ';');
-            WriteAll(settingsFile(), large);
+            QVERIFY(TestFiles::WriteFile(settingsFile(), large));
         }
 
         const TMyIniFile ini(settingsFile());
@@ -348,7 +335,7 @@ private slots:
         else if (kind == QLatin1String("folder"))
             QVERIFY(S_ISDIR(st.st_mode));
         else
-            QCOMPARE(ReadAll(settingsFile()), large);
+            QCOMPARE(TestFiles::ReadFile(settingsFile()), large);
         QFile::remove(settingsFile());
         QDir().rmdir(settingsFile());
     }
@@ -362,7 +349,7 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             text += "[Section" + QByteArray::number(i) + "]\r\nKey=" + QByteArray::number(i) + "\r\n";
         text += "[section0]\r\nSecond=yes\r\n";
-        WriteAll(settingsFile(), text);
+        QVERIFY(TestFiles::WriteFile(settingsFile(), text));
         TMyIniFile ini(settingsFile());
         QCOMPARE(ini.ReadString("Section0", "Key", ""), QStringLiteral("0"));
         QCOMPARE(ini.ReadString("SECTION0", "Second", ""), QStringLiteral("yes"));
@@ -396,7 +383,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, browserWidth);
         QFETCH(int, expected);
-        WriteAll(settingsFile(), "[Allgemein]\r\nLeftWindow=" + QByteArray::number(stored) + "\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\nLeftWindow=" + QByteArray::number(stored) + "\r\n"));
         Host host;
         host.browserWidth = browserWidth;
         LoadSettings(host);
@@ -445,7 +432,7 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(QStringList, keys);
-        WriteAll(settingsFile(), "[Allgemein]\r\nLastPath=old\r\n[LastPath]\r\n0=AA\r\n7=BB\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\nLastPath=old\r\n[LastPath]\r\n0=AA\r\n7=BB\r\n"));
         Host out;
         out.state.SaveAllowed = true;
         for (int i = 0; i < size; ++i)
@@ -466,7 +453,7 @@ private slots:
 
     void othersKeysSurviveASave()
     {
-        WriteAll(settingsFile(), "[FormMain]\r\nLeft=10\r\n[Tools]\r\nTestForWrite=x\r\n[Protection]\r\nUser1=Mine\r\n");
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[FormMain]\r\nLeft=10\r\n[Tools]\r\nTestForWrite=x\r\n[Protection]\r\nUser1=Mine\r\n"));
         Host host;
         LoadSettings(host);
         QCOMPARE(host.state.User1, QStringLiteral("Mine"));
@@ -553,7 +540,7 @@ private slots:
     void legacyFileInTheConfigFolderWhenTheProgramFolderIsNotWritable()
     {
         const QString blocker = GetDataFolder() + QStringLiteral("program-file");
-        WriteAll(blocker, "x");
+        QVERIFY(TestFiles::WriteFile(blocker, "x"));
         platform::SetProgramFilePath(blocker + QStringLiteral("/kalvinora"));
         const QString legacy = TestEnvironment::Home() + QStringLiteral("/config/Kalvinora.ini");
         QCOMPARE(FindLegacySettingsFile(), legacy);

@@ -1,5 +1,6 @@
 #include "support/ListedPrinter.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/Protocol.h"
 #include "core/Tools.h"
@@ -17,9 +18,7 @@ namespace {
 
 QString MakeFile(const QString& path, const QByteArray& data = "x")
 {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
+    TestFiles::WriteFile(path, data);
     return path;
 }
 

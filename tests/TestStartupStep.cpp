@@ -1,5 +1,6 @@
 #include "support/RecordingDialogHost.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/DialogHost.h"
 #include "core/LanguageFile.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-}
-
 QString StoredLgFile()
 {
     return TMyIniFile(GetDataFolder() + QStringLiteral("settings.ini"))
@@ -42,10 +36,10 @@ private slots:
     {
         m_program = std::make_unique<QTemporaryDir>();
         platform::SetProgramFilePath(m_program->filePath(QStringLiteral("kalvinora")));
-        WriteBytes(m_program->filePath(QStringLiteral("deutsch.lng")),
-                   "[LangOptions]\r\nLanguageName=Deutsch\r\n[Main]\r\nProbe=aus deutsch.lng\r\n\r\n");
-        WriteBytes(m_program->filePath(QStringLiteral("english.lng")),
-                   "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nProbe=from english.lng\r\n\r\n");
+        QVERIFY(TestFiles::WriteFile(m_program->filePath(QStringLiteral("deutsch.lng")),
+                   "[LangOptions]\r\nLanguageName=Deutsch\r\n[Main]\r\nProbe=aus deutsch.lng\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(m_program->filePath(QStringLiteral("english.lng")),
+                   "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nProbe=from english.lng\r\n\r\n"));
         QDir data(GetDataFolder());
         QFile::remove(data.filePath(QStringLiteral("settings.ini")));
         QDir(data.filePath(QStringLiteral("settings.ini"))).removeRecursively();

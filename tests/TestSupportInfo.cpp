@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/Protocol.h"
 #include "core/Settings.h"
@@ -44,27 +45,6 @@ private:
     QString m_port;
 };
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(data);
-}
-
-QDateTime DosRounded(const QDateTime& t)
-{
-    const QTime time = t.time();
-    return QDateTime(t.date(), QTime(time.hour(), time.minute(), time.second() - time.second() % 2));
-}
-
 }  // namespace
 
 class TestSupportInfo : public QObject {
@@ -78,11 +58,7 @@ class TestSupportInfo : public QObject {
     {
         const QString folder = m_gsFolders.filePath(type + version) + '/';
         QDir().mkpath(folder);
-        QFile gs(folder + QStringLiteral("gs"));
-        gs.open(QIODevice::WriteOnly);
-        gs.write("#!/bin/sh\nexit 0\n");
-        gs.close();
-        gs.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TestFiles::WriteProgram(folder + QStringLiteral("gs"), "#!/bin/sh\nexit 0\n");
         registry.SetString(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\%1 Ghostscript\\%2").arg(type, version),
                            QStringLiteral("GS_DLL"), folder + QStringLiteral("libgs.so"));
         return folder;
@@ -174,7 +150,7 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(cab, GetDataFolder() + QStringLiteral("SupportInfo.CAB"));
 
-        const QByteArray bytes = ReadFile(GetDataFolder() + QStringLiteral("system.txt"));
+        const QByteArray bytes = TestFiles::ReadFile(GetDataFolder() + QStringLiteral("system.txt"));
         QVERIFY(bytes.endsWith("\r\n"));
         QVERIFY(!bytes.contains("\n\n") && !bytes.contains("\r\r"));
         QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
@@ -267,33 +243,33 @@ private slots:
         sorted.sort();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
         for (const QString& name : names) {
-            QCOMPARE(ReadFile(out.filePath(name)), ReadFile(data + name));
+            QCOMPARE(TestFiles::ReadFile(out.filePath(name)), TestFiles::ReadFile(data + name));
             QCOMPARE(QFileInfo(out.filePath(name)).lastModified(), DosRounded(QFileInfo(data + name).lastModified()));
         }
         if (log)
-            QVERIFY(ReadFile(out.filePath(QStringLiteral("protokoll.txt"))).contains("Start GetPrinterlist"));
+            QVERIFY(TestFiles::ReadFile(out.filePath(QStringLiteral("protokoll.txt"))).contains("Start GetPrinterlist"));
     }
 
     void replacesOlderFiles()
     {
         const QString data = GetDataFolder();
-        WriteFile(data + QStringLiteral("system.txt"), "old system text");
-        WriteFile(data + QStringLiteral("SupportInfo.CAB"), "old archive");
+        QVERIFY(TestFiles::WriteFile(data + QStringLiteral("system.txt"), "old system text"));
+        QVERIFY(TestFiles::WriteFile(data + QStringLiteral("SupportInfo.CAB"), "old archive"));
         const QString cab = CreateSupportInfo(nullptr);
-        QVERIFY(ReadFile(data + QStringLiteral("system.txt")).startsWith("Version "));
-        QVERIFY(ReadFile(cab).startsWith("MSCF"));
+        QVERIFY(TestFiles::ReadFile(data + QStringLiteral("system.txt")).startsWith("Version "));
+        QVERIFY(TestFiles::ReadFile(cab).startsWith("MSCF"));
     }
 
     void badWordVersionStopsTheArchive()
     {
         const QString data = GetDataFolder();
-        WriteFile(data + QStringLiteral("SupportInfo.CAB"), "old archive");
+        QVERIFY(TestFiles::WriteFile(data + QStringLiteral("SupportInfo.CAB"), "old archive"));
         auto registry = std::make_shared<MemoryRegistry>();
         registry->SetString(RegistryRoot::ClassesRoot, QStringLiteral("Word.Application\\CurVer"), QString(),
                             QStringLiteral("Word.Application.x"));
         Registry::SetCurrent(registry);
         QVERIFY_THROWS_EXCEPTION(UniCodeException, CreateSupportInfo(nullptr));
-        QCOMPARE(ReadFile(data + QStringLiteral("SupportInfo.CAB")), QByteArray("old archive"));
+        QCOMPARE(TestFiles::ReadFile(data + QStringLiteral("SupportInfo.CAB")), QByteArray("old archive"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/ScriptedOfficeApplication.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include "core/ProgramState.h"
 #include "core/Protocol.h"
@@ -18,24 +19,6 @@
 namespace {
 
 const QString kPrinter = QStringLiteral("Kalvinora PostScript");
-
-// The messages of the log, without their time stamps.
-QStringList LogMessages()
-{
-    QFile file(ProtocolFileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList messages;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        QString text = QString::fromUtf8(line);
-        if (text.endsWith('\r'))
-            text.chop(1);
-        const qsizetype sep = text.indexOf(QLatin1String(" - "));
-        if (sep >= 0)
-            messages << text.mid(sep + 3);
-    }
-    return messages;
-}
 
 QString NoDocPrintText(const QString& message)
 {
@@ -112,7 +95,7 @@ private slots:
         QCOMPARE(word->SavedPrinter(), QStringLiteral("HP LaserJet 4"));
         QCOMPARE(m_app->activePrinter, kPrinter);
         QCOMPARE(m_steps, 2);
-        QCOMPARE(LogMessages(), (QStringList{QStringLiteral("WordApp verbunden"),
+        QCOMPARE(TestFiles::LogMessages(), (QStringList{QStringLiteral("WordApp verbunden"),
                                              QStringLiteral("Printer >Kalvinora PostScript< gesetzt")}));
 
         m_app->calls.clear();
@@ -121,7 +104,7 @@ private slots:
                                             QStringLiteral("Quit")}));
         QCOMPARE(m_app->activePrinter, QStringLiteral("HP LaserJet 4"));
         QCOMPARE(m_steps, 3);
-        QCOMPARE(LogMessages().mid(2), (QStringList{QStringLiteral("vor Printer ruecksetzen"),
+        QCOMPARE(TestFiles::LogMessages().mid(2), (QStringList{QStringLiteral("vor Printer ruecksetzen"),
                                                     QStringLiteral("nach Printer ruecksetzen")}));
     }
 
@@ -160,7 +143,7 @@ private slots:
             // Nothing in the application was touched.
             QVERIFY(m_app->calls.isEmpty());
             QCOMPARE(m_steps, 0);
-            QVERIFY(!LogMessages().contains(QStringLiteral("WordApp verbunden")));
+            QVERIFY(!TestFiles::LogMessages().contains(QStringLiteral("WordApp verbunden")));
         }
     }
 
@@ -218,7 +201,7 @@ private slots:
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.readAll().startsWith("%!PS-Adobe-3.0\n%%Title: report.doc\n"));
 
-        QCOMPARE(LogMessages(),
+        QCOMPARE(TestFiles::LogMessages(),
                  (QStringList{QStringLiteral("Dokument: ") + path, QStringLiteral("Dokument verbunden"),
                               QStringLiteral("CheckPSPath1: ") + ps, QStringLiteral("CheckPSPath UsePsDir False"),
                               QStringLiteral("CheckPSPath2: ") + ps, QStringLiteral("CheckOutPath1: ") + ps,
@@ -256,7 +239,7 @@ private slots:
         word->ConvertWordDocument(path);
         QCOMPARE(word->PSInput(), m_state.PSDir + QStringLiteral("/report.ps"));
         QCOMPARE(word->OutputPath(), m_state.OutputDir + QStringLiteral("/report.ps"));
-        QVERIFY(LogMessages().contains(QStringLiteral("CheckOutPath3: ") + m_state.OutputDir));
+        QVERIFY(TestFiles::LogMessages().contains(QStringLiteral("CheckOutPath3: ") + m_state.OutputDir));
     }
 
     void foldersWithBlanksAreReachedWithoutBlanks()
@@ -311,7 +294,7 @@ private slots:
         QFile out(word->PSInput());
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.readAll().contains("%%Title: report.doc (edited)"));
-        QVERIFY(LogMessages().contains(QStringLiteral("Dok CLose")));
+        QVERIFY(TestFiles::LogMessages().contains(QStringLiteral("Dok CLose")));
 
         m_app->calls.clear();
         word->FinishWord();
@@ -372,7 +355,7 @@ private slots:
         QCOMPARE(m_steps, steps);
         // The user's option is not left switched off by the failure.
         QCOMPARE(m_app->printReverse, true);
-        const QStringList log = LogMessages();
+        const QStringList log = TestFiles::LogMessages();
         const qsizetype exc = log.indexOf(QStringLiteral("Exc:The printer is out of paper"));
         QVERIFY(exc > 0);
         QCOMPARE(log.mid(exc, 3), (QStringList{QStringLiteral("Exc:The printer is out of paper"),
@@ -404,7 +387,7 @@ private slots:
         QCOMPARE(ExpectNoDocPrint(*word, path), NoDocPrintText(message));
         QCOMPARE(m_app->OpenDocuments().contains(path), staysOpen);
         QCOMPARE(m_app->printReverse, true);
-        QVERIFY(LogMessages().contains(QStringLiteral("Exc:") + message));
+        QVERIFY(TestFiles::LogMessages().contains(QStringLiteral("Exc:") + message));
     }
 
     void missingDocumentBecomesNoDocPrint()

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  nettle-dev zlib1g-dev libgcab-dev libqpdf-dev
+  nettle-dev zlib1g-dev libqpdf-dev
   ghostscript
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
   gcab cabextract qpdf poppler-utils xdg-utils

@@ -173,6 +173,8 @@ void WaitHandlingEvents(const std::function<void()>& work, const std::function<v
 // application-wide options live here, so that they hold across connections
 // like the options of an application that keeps running.
 struct OfficeInstance {
+    explicit OfficeInstance(const QString& officeFolder) : process(officeFolder) {}
+
     OfficeProcess process;
     CallWatchdog watchdog{[this] { process.SignalKill(); }};
     uno::Reference<uno::XComponentContext> context;
@@ -536,7 +538,7 @@ bool LibreOfficeApplication::Installed()
     return QFileInfo(OfficeProcess::ProgramFolder() + QStringLiteral("/soffice.bin")).isExecutable();
 }
 
-std::shared_ptr<OfficeApplication> LibreOfficeApplication::Connect()
+std::shared_ptr<OfficeApplication> LibreOfficeApplication::Connect(const QString& dataFolder)
 {
     std::shared_ptr<OfficeInstance>& running = RunningInstance();
     if (running && running->Alive())
@@ -545,7 +547,7 @@ std::shared_ptr<OfficeApplication> LibreOfficeApplication::Connect()
         running->End(false);
         running.reset();
     }
-    auto instance = std::make_shared<OfficeInstance>();
+    auto instance = std::make_shared<OfficeInstance>(QDir(dataFolder).filePath(QStringLiteral("office")));
     QString printer = PrinterSystem::Instance().DefaultPrinterName();
     if (printer.isEmpty())
         printer = PrinterSystem::BuiltInPrinterName();

@@ -32,8 +32,9 @@ public:
     // Whether LibreOffice is installed where the program looks for it.
     static bool Installed();
 
-    // Attaches to the running office, else starts one.
-    static std::shared_ptr<OfficeApplication> Connect();
+    // Attaches to the running office, else starts one whose profile lives
+    // in the folder "office" of dataFolder (the program's data folder).
+    static std::shared_ptr<OfficeApplication> Connect(const QString& dataFolder);
     // Ends the running office, if any (at program end; tests).
     static void Shutdown();
     // Process id of the running office, -1 when none runs.
@@ -61,6 +62,3 @@ public:
 private:
     std::shared_ptr<OfficeInstance> m_instance;
 };
-
-// The connector of the real backend.
-inline std::shared_ptr<OfficeApplication> ConnectLibreOffice() { return LibreOfficeApplication::Connect(); }

@@ -1,6 +1,5 @@
 #include "platform/office/OfficeProcess.h"
 
-#include "core/Settings.h"
 #include "platform/ChildProcess.h"
 
 #include <QDir>
@@ -33,13 +32,14 @@ int& ProfileCounter()
     return counter;
 }
 
-QString OfficeFolder() { return GetDataFolder() + QStringLiteral("office/"); }
-
 bool ProcessAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
 }  // namespace
 
-OfficeProcess::OfficeProcess() = default;
+OfficeProcess::OfficeProcess(const QString& officeFolder)
+    : m_officeFolder(officeFolder.endsWith('/') ? officeFolder : officeFolder + '/')
+{
+}
 
 OfficeProcess::~OfficeProcess() { Release(); }
 
@@ -67,7 +67,7 @@ void OfficeProcess::RemoveStaleProfiles(const QString& folder)
 
 void OfficeProcess::ChooseProfile()
 {
-    const QString folder = OfficeFolder();
+    const QString& folder = m_officeFolder;
     if (!QDir().mkpath(folder))
         throw std::runtime_error(
             QStringLiteral("The folder \"%1\" for the office profile cannot be created.").arg(folder).toStdString());

@@ -10,7 +10,8 @@
 // private user profile below the data folder, and a pipe name of its own so
 // that it never meets the user's own office or another program run.
 //
-// The profile "office/profile" is kept between runs (a fresh profile costs
+// The profile "profile" in the office folder the caller names (in the
+// program's data folder) is kept between runs (a fresh profile costs
 // an extra start of the office); it is guarded by a lock file, and when
 // another program run holds it, a temporary profile is used and removed
 // when the process ends.
@@ -20,7 +21,8 @@
 // with the program should the program itself be killed.
 class OfficeProcess {
 public:
-    OfficeProcess();
+    // officeFolder holds the profiles; it is made when the office starts.
+    explicit OfficeProcess(const QString& officeFolder);
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
@@ -62,6 +64,7 @@ private:
 
     // Read by the watchdog thread as well.
     std::atomic<qint64> m_pid{-1};
+    QString m_officeFolder;
     int m_status = -1;
     QString m_pipeName;
     QString m_profile;

@@ -17,6 +17,12 @@ quint32 U32(const QByteArray& d, qsizetype at)
 
 }  // namespace
 
+QDateTime DosRounded(const QDateTime& t)
+{
+    const QTime time = t.time();
+    return QDateTime(t.date(), QTime(time.hour(), time.minute(), time.second() - time.second() % 2));
+}
+
 QDateTime CabinetDirectory::File::Modified() const
 {
     const QDate d(1980 + (date >> 9), (date >> 5) & 0x0f, date & 0x1f);

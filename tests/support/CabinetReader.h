@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+// A time as a cabinet keeps it: the DOS time has even seconds only.
+QDateTime DosRounded(const QDateTime& t);
+
 // Reads the directory of a cabinet file straight from its bytes, so that
 // tests can check what the header and the file entries say independently
 // of the writer.

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -25,11 +26,30 @@ ToolResult Run(const QString& program, const QStringList& arguments)
     return result;
 }
 
+QString Output(const QString& program, const QStringList& arguments)
+{
+    return QString::fromUtf8(Run(program, arguments).output);
+}
+
 ToolResult PsToPdf(const QString& psFile, const QString& pdfFile, const QStringList& extra)
 {
+    // Ghostscript reads "%" in an output file name as a page number format.
     return Run(QStringLiteral("gs"), QStringList{"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                                 "-sOutputFile=" + pdfFile}
+                                                 "-sOutputFile=" + QString(pdfFile).replace('%', QStringLiteral("%%"))}
                                          << extra << psFile);
+}
+
+QString TextOfPostScript(const QString& psFile)
+{
+    const QString pdf = psFile + QStringLiteral(".check.pdf");
+    const ToolResult made = PsToPdf(psFile, pdf);
+    if (made.exitCode != 0) {
+        QFile::remove(pdf);
+        return QStringLiteral("(Ghostscript failed with %1)").arg(made.exitCode);
+    }
+    const QString text = Words(pdf).join(' ');
+    QFile::remove(pdf);
+    return text;
 }
 
 QStringList KeepPictures()

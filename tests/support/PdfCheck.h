@@ -19,9 +19,17 @@ struct ToolResult {
 
 ToolResult Run(const QString& program, const QStringList& arguments);
 
+// The tool's output (stdout and stderr together) as text.
+QString Output(const QString& program, const QStringList& arguments);
+
 // Turns a PostScript file into a PDF with Ghostscript's pdfwrite device.
 // extra are further Ghostscript options (before the input file).
 ToolResult PsToPdf(const QString& psFile, const QString& pdfFile, const QStringList& extra = {});
+
+// What a reader finds in a PostScript file: Ghostscript makes a PDF of it
+// (removed again) and pdftotext reads that. The words separated by single
+// blanks, or "(Ghostscript failed with <code>)".
+QString TextOfPostScript(const QString& psFile);
 
 // Options that keep pdfwrite from resampling or re-encoding pictures.
 QStringList KeepPictures();
