@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
