@@ -297,8 +297,9 @@ private slots:
             QVERIFY2(p.state() == QProcess::Running, shown.constData());
             p.write(entries[i].toUtf8() + '\r');
         }
-        QVERIFY(p.waitForFinished(120000));
+        const bool finished = p.waitForFinished(60000);
         shown += p.readAll();
+        QVERIFY2(finished, shown.constData());
         QVERIFY2(p.exitCode() == exitCode, shown.constData());
         QVERIFY2(!shown.contains("Abc123"), "the password is not echoed");
         if (exitCode != 0) {
