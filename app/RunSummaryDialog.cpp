@@ -64,7 +64,7 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     if (!report.Outputs.isEmpty() && state.OutputFormat == ofPDF) {
         if (report.Encrypted)
             lines << Html(Filled(LangString("Main", "SummaryEncrypted", "Die PDF-Dateien sind mit %s Bit verschlüsselt."),
-                                 QStringLiteral("%s"), state.Bit == 1 ? QStringLiteral("40") : state.Bit == 2 ? QStringLiteral("128") : QStringLiteral("256 (AES)")));
+                                 QStringLiteral("%s"), state.Bit == 1 ? QStringLiteral("40") : state.Bit == 2 ? QStringLiteral("128") : QStringLiteral("256")));
         else
             lines << Html(LangString("Main", "SummaryNotEncrypted", "Die PDF-Dateien sind nicht verschlüsselt."));
     }

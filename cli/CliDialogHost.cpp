@@ -49,17 +49,19 @@ bool CliDialogHost::ReadHidden(const QString& prompt, QString& text)
         return false;
     if (beforeOutput)
         beforeOutput();
-    const QByteArray p = prompt.toLocal8Bit();
-    std::fwrite(p.constData(), 1, size_t(p.size()), stderr);
-    std::fflush(stderr);
+    // Echo goes off before the prompt shows: what is typed once the prompt
+    // is there is neither shown nor flushed away with the earlier input.
     termios saved {};
     tcgetattr(STDIN_FILENO, &saved);
     termios hidden = saved;
     hidden.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    const QByteArray p = prompt.toLocal8Bit();
+    std::fwrite(p.constData(), 1, size_t(p.size()), stderr);
+    std::fflush(stderr);
     std::string line;
     const bool ok = bool(std::getline(std::cin, line));
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::fputc('\n', stderr);
     if (!ok)
         return false;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -255,6 +256,64 @@ private slots:
             }
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // On a terminal the owner password is taken only when it is typed the
+    // same twice and is not empty; after three tries nothing is converted.
+    // The prompts are answered as they appear (each one flushes what was
+    // typed before it).
+    void terminalPromptTakesOnlyARepeatedPassword_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("typed the same twice") << QStringList{"Abc123", "Abc123"} << 0;
+        QTest::newRow("wrong once, then the same") << QStringList{"Abc123", "Abc124", "Abc123", "Abc123"} << 0;
+        QTest::newRow("different three times") << QStringList{"a", "b", "c", "d", "e", "f"} << 1;
+        QTest::newRow("empty three times") << QStringList{"", "", "", "", "", ""} << 1;
+    }
+    void terminalPromptTakesOnlyARepeatedPassword()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, exitCode);
+        WritePostScript(Path("a.ps"), {"A"});
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("share")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_dir->path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        // script gives the program a terminal of its own.
+        p.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                           QStringLiteral(KALVINORA_CLI) + QStringLiteral(" --set Bit=256 a.ps"),
+                                           QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForStarted());
+        QByteArray shown;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            // Entry i answers the (i / 2 + 1)-th prompt of its kind.
+            const QByteArray prompt = i % 2 == 0 ? QByteArray("Dokumentenschutz ein.") : QByteArray("Wiederholung:");
+            QDeadlineTimer deadline(60000);
+            while (shown.count(prompt) < i / 2 + 1 && p.state() == QProcess::Running && !deadline.hasExpired()) {
+                p.waitForReadyRead(200);
+                shown += p.readAll();
+            }
+            QVERIFY2(p.state() == QProcess::Running, shown.constData());
+            p.write(entries[i].toUtf8() + '\r');
+        }
+        const bool finished = p.waitForFinished(60000);
+        shown += p.readAll();
+        QVERIFY2(finished, shown.constData());
+        QVERIFY2(p.exitCode() == exitCode, shown.constData());
+        QVERIFY2(!shown.contains("Abc123"), "the password is not echoed");
+        if (exitCode != 0) {
+            QVERIFY(!QFileInfo::exists(Path("a.pdf")));
+            return;
+        }
+        const QString encryption = QString::fromUtf8(
+            PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=Abc123"), Path("a.pdf")}).output);
+        QVERIFY2(encryption.contains(QLatin1String("R = 6")) && encryption.contains(QLatin1String("Supplied password is owner password")),
+                 qPrintable(encryption));
     }
 
     // A data folder that others may enter is made the user's alone before
