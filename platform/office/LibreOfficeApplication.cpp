@@ -502,7 +502,9 @@ public:
         job.title = title;
         job.user = platform::UserName();
         job.reversePages = m_instance->printReverse;
-        job.timeoutMs = g_callTimeoutMs;
+        // The helper tools get the run's time limit when one is set.
+        const platform::ChildLimits* limits = platform::CurrentJobLimits();
+        job.timeoutMs = limits && limits->timeoutSeconds > 0 ? limits->timeoutSeconds * 1000 : g_callTimeoutMs;
         WriteDriverPostScript(job);
     }
 
