@@ -204,7 +204,7 @@ private slots:
         else if (kind == QLatin1String("zero"))
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         else
-            WriteBytes(path, "[Main]\r\nCaption=Big\r\n" + QByteArray(5 * 1024 * 1024, 'x') + "\r\n\r\n");
+            QVERIFY(TestFiles::WriteFile(path, "[Main]\r\nCaption=Big\r\n" + QByteArray(5 * 1024 * 1024, 'x') + "\r\n\r\n"));
         OpenLanguageFile(path);
         QVERIFY2(ActiveLanguageFile().Refusal().contains(path) && ActiveLanguageFile().Refusal().contains(reason),
                  qPrintable(ActiveLanguageFile().Refusal()));
