@@ -141,9 +141,11 @@ class TestJobsEnd : public QObject {
         }
         const QDir data(CliDataFolder());
         for (const QString& name : data.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-            // The log, the office profile and the (empty) folder of the
-            // blank-free aliases are kept between runs.
-            if (name == QLatin1String("protokoll.txt") || name == QLatin1String("office"))
+            // The log, the office profile, the remembered Ghostscript
+            // versions and the (empty) folder of the blank-free aliases are
+            // kept between runs.
+            if (name == QLatin1String("protokoll.txt") || name == QLatin1String("office")
+                || name == QLatin1String("ghostscript-versions.json"))
                 continue;
             if (name == QLatin1String("links") && QDir(data.filePath(name)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
                 continue;
@@ -454,10 +456,12 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
             ++ticks;
-            // Cancel while the office process starts, long before it answers.
-            if (ticks == 10) {
-                officeStarting = !ProcessCheck::DescendantsOf(::getpid()).isEmpty()
-                                 && LibreOfficeApplication::RunningProcessId() < 0;
+            // Cancel while the office process starts, long before it answers:
+            // once the window has kept ticking for a while and the office's
+            // process is there but not yet connected.
+            if (!officeStarting && ticks >= 10 && !ProcessCheck::DescendantsOf(::getpid()).isEmpty()
+                && LibreOfficeApplication::RunningProcessId() < 0) {
+                officeStarting = true;
                 ButtonCancelClick(state);
             }
         });
