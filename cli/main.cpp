@@ -5,15 +5,14 @@
 #include "cli/CliSettingsHost.h"
 #include "core/LanguageFile.h"
 #include "core/LocaleLanguage.h"
-#include "core/PasswordCipher.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
+#include "core/SettingsTable.h"
 #include "core/StartupStep.h"
 #include "core/TMyIniFile.h"
 #include "core/Tools.h"
 #include "engine/ConversionRun.h"
 #include "ghostscript/UGhostscript.h"
-#include "dialogs/PaperTable.h"
 #include "platform/ChildProcess.h"
 #include "platform/SystemPaths.h"
 
@@ -36,46 +35,7 @@ namespace {
 
 enum ExitStatus { ExitConverted = 0, ExitFailed = 1, ExitUsage = 2 };
 
-const char* const kAllgemeinKeys[] = {
-    "Printer", "GS", "OutputFormat", "AcroVer", "Grafikqu", "BmpColor", "JPEGRGB", "JPEGQual", "DPIx", "DPIy",
-    "TIFFQual", "TiffFormat", "TIFFExtension", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "dtPrefix",
-    "dtSuffix", "dtFixCaption", "GrOrientation", "GrPicturePosX", "GrPicturePosY", "GrBorderLeft", "GrBorderTop",
-    "GrBorderRight", "GrBorderBottom", "DelPS", "RenamePS", "PSDir", "UsePSDir", "CreateProt", "LgFile", "LeftWindow",
-    "JobTimeout"};
 QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
-
-// The keys that hold text; PaperW and PaperH hold decimal numbers, every
-// other key a whole number.
-const char* const kTextKeys[] = {"Printer", "GS",    "PaperFormat", "dtPrefix", "dtSuffix", "dtFixCaption", "PSDir",
-                                 "LgFile",  "User1", "User2",       "User3",    "OpenP",    "ProtP"};
-
-// Why a --set value cannot be used; empty when it can.
-QString SetValueRefusal(const QString& section, const QString& key, QString& value)
-{
-    if (!TMyIniFile::CanHold(section, key, value))
-        return WithValue(LangString("CLI", "SetCannotHold", "der Wert von %s lässt sich nicht speichern (Zeilenumbruch)"), key);
-    bool ok = true;
-    if (key == QLatin1String("PaperW") || key == QLatin1String("PaperH"))
-        TMyIniFile::ParseFloat(value, &ok);
-    else if (std::none_of(std::begin(kTextKeys), std::end(kTextKeys), [&](const char* k) { return key == QLatin1String(k); }))
-        TMyIniFile::ParseInteger(value, &ok);
-    if (!ok)
-        return FillPlaceholders(LangString("CLI", "SetNotANumber", "%s erwartet eine Zahl, nicht '%s'"), {key, value});
-    if (key == QLatin1String("PaperFormat") && !value.isEmpty()) {
-        const auto paper = std::find_if(PaperTable.begin(), PaperTable.end(), [&](const PaperSize& p) {
-            return value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0;
-        });
-        if (paper == PaperTable.end())
-            return WithValue(LangString("CLI", "UnknownPaper", "unbekanntes Papierformat '%s'"), value);
-        value = QLatin1String(paper->name);
-    }
-    if (key == QLatin1String("JobTimeout")) {
-        const int seconds = TMyIniFile::ParseInteger(value, &ok);
-        if (seconds < 0 || seconds > ProgramState::kMaxJobTimeout)
-            return WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"), value);
-    }
-    return QString();
-}
 
 // SIGINT and SIGTERM end the run the way cancel does: the running job is
 // ended, its half-written output and the run's own files are removed, and
@@ -107,27 +67,6 @@ void InstallSignalHandlers()
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 }
-const char* const kProtectionKeys[] = {"User1", "User2", "User3", "User1Mask", "User2Mask", "User3Mask", "Type", "OpenP", "ProtP", "Bit"};
-const char* const kAusgabeKeys[] = {"OutputToInput"};
-
-// The section and spelling of a settings key, found without regard to case.
-bool FindSettingsKey(const QString& key, QString& section, QString& name)
-{
-    auto look = [&](const char* const* keys, size_t count, const char* sectionName) {
-        for (size_t i = 0; i < count; ++i) {
-            if (key.compare(QLatin1String(keys[i]), Qt::CaseInsensitive) == 0) {
-                section = QLatin1String(sectionName);
-                name = QLatin1String(keys[i]);
-                return true;
-            }
-        }
-        return false;
-    };
-    return look(kAllgemeinKeys, std::size(kAllgemeinKeys), "Allgemein")
-           || look(kProtectionKeys, std::size(kProtectionKeys), "Protection")
-           || look(kAusgabeKeys, std::size(kAusgabeKeys), "Ausgabe");
-}
-
 void Print(FILE* channel, const QString& text)
 {
     const QByteArray bytes = (text + '\n').toLocal8Bit();
@@ -319,23 +258,16 @@ int main(int argc, char* argv[])
         TMyIniFile ini(runSettings);
         for (const QString& assignment : parser.values(setOption)) {
             const qsizetype eq = assignment.indexOf('=');
-            QString section, key;
             if (eq <= 0)
                 return UsageError(WithValue(LangString("CLI", "SetForm", "--set erwartet KEY=VALUE, nicht '%s'"), assignment));
-            if (!FindSettingsKey(assignment.left(eq).trimmed(), section, key))
+            const SettingsKey* key = FindSetting(assignment.left(eq).trimmed());
+            if (!key)
                 return UsageError(WithValue(LangString("CLI", "UnknownSetting", "unbekannte Einstellung '%s'"), assignment.left(eq)));
             QString value = assignment.mid(eq + 1);
-            // Any other number would silently mean no encryption at all.
-            if (key == QLatin1String("Bit") && value != QLatin1String("0") && value != QLatin1String("40")
-                && value != QLatin1String("128") && value != QLatin1String("256"))
-                return UsageError(WithValue(LangString("CLI", "BitValues", "Bit muss 0, 40, 128 oder 256 sein, nicht '%s'"), value));
-            // A value the settings cannot hold would be dropped without a word.
-            const QString refusal = SetValueRefusal(section, key, value);
+            const QString refusal = SettingValueRefusal(*key, value);
             if (!refusal.isEmpty())
                 return UsageError(refusal);
-            if (key == QLatin1String("OpenP") || key == QLatin1String("ProtP"))
-                value = PasswordCipher().EncodeToHex(value);
-            ini.WriteString(section, key, value);
+            ini.WriteString(QLatin1String(key->section), QLatin1String(key->name), StoredSettingText(*key, value));
         }
         try {
             ini.UpdateFile();

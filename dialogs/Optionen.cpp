@@ -4,6 +4,7 @@
 #include "core/DialogHost.h"
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
+#include "core/PaperTable.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
 #include "core/Tools.h"
@@ -11,8 +12,8 @@
 #include "dialogs/ElFormCaption.h"
 #include "dialogs/HtmlButton.h"
 #include "dialogs/HtmlCheckBox.h"
-#include "dialogs/PaperTable.h"
 #include "dialogs/PasswordEdit.h"
+#include "dialogs/SettingControls.h"
 #include "engine/UGraphicPrint.h"
 #include "ghostscript/UGhostscript.h"
 #include "platform/PrinterSystem.h"
@@ -785,26 +786,11 @@ void TFormOption::CopyValuesIn()
 {
     const ProgramState& s = m_state;
 
-    CheckBoxDelPS->setChecked(s.DelPS);
-    SpinJobTimeout->setValue(s.JobTimeout);
-    CheckBoxRenamePS->setChecked(s.RenamePS);
-    CheckBoxCreateProt->setChecked(ProtocolEnabled());
-    CheckRadio(GrafQualButtons, s.Grafikqu);
-    CheckRadio(AcrobatButtons, s.AcroVer);
-    CheckRadio(BmpColorButtons, s.BmpColor);
+    ShowSettings(s, SettingControls());
     (s.JPEGRGB ? RadioRGB : RadioGray)->setChecked(true);
-    TrackBarJPEGQual->setValue(s.JPEGQual);
     TrackBarJPEGQualChange();
-    SpinDPIx->setValue(s.DPIx);
-    SpinDPIy->setValue(s.DPIy);
     SpinTIFFRes->setValue(s.TIFFQual);
-    CheckRadio(TFComprButtons, s.TiffFormat);
     CheckRadio(TFExtButtons, s.TIFFExtension ? 0 : 1);
-    CheckRadio(PaperBmpButtons, s.GrOrientation);
-    SpinBorderLeft->setValue(s.GrBorderLeft);
-    SpinBorderRight->setValue(s.GrBorderRight);
-    SpinBorderTop->setValue(s.GrBorderTop);
-    SpinBorderBottom->setValue(s.GrBorderBottom);
 
     EditPSDir->setText(s.PSDir);
     {
@@ -849,9 +835,6 @@ void TFormOption::CopyValuesIn()
         RadioTitleFix->setChecked(true);
     else
         RadioNoTitleChange->setChecked(true);
-    EditTitleSuffix->setText(s.dtSuffix);
-    EditTitlePrefix->setText(s.dtPrefix);
-    EditTitleFix->setText(s.dtFixCaption);
 
     // 10. Encryption.
     CheckBox40Bit->setChecked(false);
@@ -863,16 +846,39 @@ void TFormOption::CopyValuesIn()
         CheckBox128Bit->setChecked(true);
     else if (s.Bit == 3)
         CheckBox256Bit->setChecked(true);
-    EditOpenPassword->setText(s.OpenP);
-    EditProtPassword->setText(s.ProtP);
     for (int row = 0; row < 3; ++row) {
         const uint8_t set = s.ProhibitionSet[size_t(row) + 2];
         for (int col = 0; col < 4; ++col)
             CheckBoxPermission[size_t(row)][size_t(col)]->setChecked((set & (1u << col)) != 0);
     }
-    EditSetName[0]->setText(s.User1);
-    EditSetName[1]->setText(s.User2);
-    EditSetName[2]->setText(s.User3);
+}
+
+std::vector<SettingControl> TFormOption::SettingControls() const
+{
+    return {{"DelPS", CheckBoxDelPS},
+            {"JobTimeout", SpinJobTimeout},
+            {"RenamePS", CheckBoxRenamePS},
+            {"CreateProt", CheckBoxCreateProt},
+            {"Grafikqu", GrafQualButtons},
+            {"AcroVer", AcrobatButtons},
+            {"BmpColor", BmpColorButtons},
+            {"JPEGQual", TrackBarJPEGQual},
+            {"DPIx", SpinDPIx},
+            {"DPIy", SpinDPIy},
+            {"TiffFormat", TFComprButtons},
+            {"GrOrientation", PaperBmpButtons},
+            {"GrBorderLeft", SpinBorderLeft},
+            {"GrBorderRight", SpinBorderRight},
+            {"GrBorderTop", SpinBorderTop},
+            {"GrBorderBottom", SpinBorderBottom},
+            {"dtSuffix", EditTitleSuffix},
+            {"dtPrefix", EditTitlePrefix},
+            {"dtFixCaption", EditTitleFix},
+            {"OpenP", EditOpenPassword},
+            {"ProtP", EditProtPassword},
+            {"User1", EditSetName[0]},
+            {"User2", EditSetName[1]},
+            {"User3", EditSetName[2]}};
 }
 
 void TFormOption::AdjustForScreenResolution()
@@ -1070,21 +1076,9 @@ void TFormOption::ButtonOKClick()
             s.ChosenGhostscript = s.GhostscriptPool->Item(gs);
     }
 
-    // 5.
-    s.DelPS = CheckBoxDelPS->isChecked();
-    s.JobTimeout = SpinJobTimeout->value();
-    s.RenamePS = CheckBoxRenamePS->isChecked();
-    SetProtocolEnabled(CheckBoxCreateProt->isChecked());
-    if (GrafQualButtons->checkedId() >= 0)
-        s.Grafikqu = uint8_t(GrafQualButtons->checkedId());
-    if (AcrobatButtons->checkedId() >= 0)
-        s.AcroVer = uint8_t(AcrobatButtons->checkedId());
-    if (BmpColorButtons->checkedId() >= 0)
-        s.BmpColor = uint8_t(BmpColorButtons->checkedId());
+    // 5. Every control that shows one key as it is.
+    TakeSettings(s, SettingControls());
     s.JPEGRGB = RadioRGB->isChecked();
-    s.JPEGQual = uint8_t(TrackBarJPEGQual->value());
-    s.DPIx = uint16_t(SpinDPIx->value());
-    s.DPIy = uint16_t(SpinDPIy->value());
     // An empty folder is no folder: a "/" made of it would send every work
     // file to the root, so the box goes off instead.
     s.PSDir = EditPSDir->text().trimmed().isEmpty() ? QString() : EditPSDir->text();
@@ -1094,9 +1088,6 @@ void TFormOption::ButtonOKClick()
 
     // 6. Title.
     s.TitleMode = RadioTitleFix->isChecked() ? 2 : RadioTitleFileName->isChecked() ? 1 : 0;
-    s.dtSuffix = EditTitleSuffix->text();
-    s.dtPrefix = EditTitlePrefix->text();
-    s.dtFixCaption = EditTitleFix->text();
 
     // 7. Paper.
     const int paper = ComboBoxPaper->currentIndex();
@@ -1116,8 +1107,6 @@ void TFormOption::ButtonOKClick()
 
     // 8. Encryption and passwords.
     s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : CheckBox256Bit->isChecked() ? 3 : 0;
-    s.OpenP = EditOpenPassword->text();
-    s.ProtP = EditProtPassword->text();
 
     // 9. The user-defined prohibition sets and their names.
     for (int row = 0; row < 3; ++row) {
@@ -1128,19 +1117,12 @@ void TFormOption::ButtonOKClick()
         }
         s.ProhibitionSet[size_t(row) + 2] = set;
     }
-    s.User1 = EditSetName[0]->text();
-    s.User2 = EditSetName[1]->text();
-    s.User3 = EditSetName[2]->text();
 
     // 10. TIFF.
     s.TIFFQual = uint16_t(RoundHalfEven(SpinTIFFRes->value()));
-    if (TFComprButtons->checkedId() >= 0)
-        s.TiffFormat = uint8_t(TFComprButtons->checkedId());
     s.TIFFExtension = TFExtButtons->checkedId() == 0;
 
     // 11. Pictures: the first pressed position button in column order.
-    if (PaperBmpButtons->checkedId() >= 0)
-        s.GrOrientation = uint8_t(PaperBmpButtons->checkedId());
     for (int id = 0; id < 9; ++id) {
         if (PositionButtons->button(id)->isChecked()) {
             s.GrPicturePosX = uint8_t(id / 3);
@@ -1148,10 +1130,6 @@ void TFormOption::ButtonOKClick()
             break;
         }
     }
-    s.GrBorderLeft = SpinBorderLeft->value();
-    s.GrBorderRight = SpinBorderRight->value();
-    s.GrBorderTop = SpinBorderTop->value();
-    s.GrBorderBottom = SpinBorderBottom->value();
 
     // 12.
     PageControl1->setCurrentIndex(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProgramState.h"
+#include "dialogs/SettingControls.h"
 
 #include <QDialog>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class HtmlButton;
 class HtmlCheckBox;
@@ -177,6 +179,8 @@ private:
     void FormCreate();
     void SetTexts();
     void CopyValuesIn();
+    // The controls that show one settings key as it is.
+    std::vector<SettingControl> SettingControls() const;
     void AdjustForScreenResolution();
     // The size limit of the paper edits follows the unit.
     void UpdatePaperLimits();

@@ -4,6 +4,7 @@
 
 #include "core/Protocol.h"
 #include "core/Settings.h"
+#include "core/SettingsTable.h"
 #include "core/UniCodeException.h"
 #include "engine/WorkPaths.h"
 #include "ghostscript/GhostscriptJob.h"
@@ -42,31 +43,16 @@ void Apply(ProgramState& s, const QVariantMap& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString& k = it.key();
         const QVariant& v = it.value();
-        if (k == "OutputFormat") s.OutputFormat = uint8_t(v.toInt());
-        else if (k == "AcroVer") s.AcroVer = uint8_t(v.toInt());
-        else if (k == "Grafikqu") s.Grafikqu = uint8_t(v.toInt());
-        else if (k == "Bit") s.Bit = uint8_t(v.toInt());
-        else if (k == "Type") s.Type = uint8_t(v.toInt());
-        else if (k == "Set") s.ProhibitionSet[2] = uint8_t(v.toInt()), s.Type = 2;
-        else if (k == "OpenP") s.OpenP = v.toString();
-        else if (k == "ProtP") s.ProtP = v.toString();
-        else if (k == "DPIx") s.DPIx = uint16_t(v.toInt());
-        else if (k == "DPIy") s.DPIy = uint16_t(v.toInt());
-        else if (k == "BmpColor") s.BmpColor = uint8_t(v.toInt());
-        else if (k == "JPEGQual") s.JPEGQual = uint8_t(v.toInt());
-        else if (k == "JPEGRGB") s.JPEGRGB = v.toBool();
-        else if (k == "TIFFQual") s.TIFFQual = uint16_t(v.toInt());
-        else if (k == "TiffFormat") s.TiffFormat = uint8_t(v.toInt());
-        else if (k == "TIFFExtension") s.TIFFExtension = v.toBool();
-        else if (k == "PaperFormat") s.PaperFormat = v.toString();
-        else if (k == "PaperMeasure") s.PaperMeasure = uint8_t(v.toInt());
-        else if (k == "PaperW") s.PaperW = v.toDouble();
-        else if (k == "PaperH") s.PaperH = v.toDouble();
-        else if (k == "TitleMode") s.TitleMode = uint8_t(v.toInt());
-        else if (k == "dtPrefix") s.dtPrefix = v.toString();
-        else if (k == "dtSuffix") s.dtSuffix = v.toString();
-        else if (k == "dtFixCaption") s.dtFixCaption = v.toString();
-        else qFatal("unknown setting %s", qPrintable(k));
+        if (k == "Set") {
+            s.ProhibitionSet[2] = uint8_t(v.toInt());
+            s.Type = 2;
+        } else if (k == "TitleMode") {
+            s.TitleMode = uint8_t(v.toInt());
+        } else if (const SettingsKey* key = FindSetting(k); key && key->set) {
+            key->set(s, v);
+        } else {
+            qFatal("unknown setting %s", qPrintable(k));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
+#include "core/SettingsTable.h"
 #include "dialogs/HtmlButton.h"
 #include "dialogs/HtmlCheckBox.h"
 #include "dialogs/InfoUnitTovel.h"
@@ -89,45 +90,18 @@ ProgramState FullState()
     return s;
 }
 
-// Every item the dialog edits, compared one by one so that a failure names it.
+// Every settings key and every other item the dialog edits, compared one by
+// one so that a failure names it.
 void CompareEdited(const ProgramState& a, const ProgramState& b)
 {
-    QCOMPARE(a.AcroVer, b.AcroVer);
-    QCOMPARE(a.Grafikqu, b.Grafikqu);
-    QCOMPARE(a.BmpColor, b.BmpColor);
-    QCOMPARE(a.JPEGRGB, b.JPEGRGB);
-    QCOMPARE(a.JPEGQual, b.JPEGQual);
-    QCOMPARE(a.DPIx, b.DPIx);
-    QCOMPARE(a.DPIy, b.DPIy);
-    QCOMPARE(a.TIFFQual, b.TIFFQual);
-    QCOMPARE(a.TiffFormat, b.TiffFormat);
-    QCOMPARE(a.TIFFExtension, b.TIFFExtension);
-    QCOMPARE(a.PaperFormat, b.PaperFormat);
-    QCOMPARE(a.PaperMeasure, b.PaperMeasure);
-    QCOMPARE(a.PaperW, b.PaperW);
-    QCOMPARE(a.PaperH, b.PaperH);
-    QCOMPARE(a.dtPrefix, b.dtPrefix);
-    QCOMPARE(a.dtSuffix, b.dtSuffix);
-    QCOMPARE(a.dtFixCaption, b.dtFixCaption);
-    QCOMPARE(a.GrOrientation, b.GrOrientation);
-    QCOMPARE(a.GrPicturePosX, b.GrPicturePosX);
-    QCOMPARE(a.GrPicturePosY, b.GrPicturePosY);
-    QCOMPARE(a.GrBorderLeft, b.GrBorderLeft);
-    QCOMPARE(a.GrBorderTop, b.GrBorderTop);
-    QCOMPARE(a.GrBorderRight, b.GrBorderRight);
-    QCOMPARE(a.GrBorderBottom, b.GrBorderBottom);
-    QCOMPARE(a.DelPS, b.DelPS);
-    QCOMPARE(a.RenamePS, b.RenamePS);
-    QCOMPARE(a.PSDir, b.PSDir);
-    QCOMPARE(a.UsePSDir, b.UsePSDir);
-    QCOMPARE(a.Printer, b.Printer);
+    for (const SettingsKey& key : SettingsTable()) {
+        if (!key.get)
+            continue;
+        const QVariant va = key.get(a);
+        const QVariant vb = key.get(b);
+        QVERIFY2(va == vb, qPrintable(QStringLiteral("%1: %2 != %3").arg(QLatin1String(key.name), va.toString(), vb.toString())));
+    }
     QCOMPARE(a.PrinterIndex, b.PrinterIndex);
-    QCOMPARE(a.User1, b.User1);
-    QCOMPARE(a.User2, b.User2);
-    QCOMPARE(a.User3, b.User3);
-    QCOMPARE(a.OpenP, b.OpenP);
-    QCOMPARE(a.ProtP, b.ProtP);
-    QCOMPARE(a.Bit, b.Bit);
     QCOMPARE(a.ProhibitionSet, b.ProhibitionSet);
     QCOMPARE(a.TitleMode, b.TitleMode);
     QCOMPARE(a.ChosenGhostscript, b.ChosenGhostscript);
