@@ -13,6 +13,7 @@
 #include "support/FAQUnit.h"
 #include "core/MessageDlg.h"
 #include "core/Protocol.h"
+#include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "engine/ConversionRun.h"
 #include "core/Tools.h"
@@ -149,7 +150,8 @@ void TFormMainPDF::FormCreate()
     bool printerKeyWasEmpty = false;
     {
         const TMyIniFile ini(SettingsFileName());
-        printerKeyWasEmpty = ini.ReadString(QStringLiteral("Allgemein"), QStringLiteral("Printer"), QString()).isEmpty();
+        const SettingsKey& printer = Setting("Printer");
+        printerKeyWasEmpty = ini.ReadString(QLatin1String(printer.section), QLatin1String(printer.name), QString()).isEmpty();
     }
     LoadSettings(*this);
     ApplyLoadedSettings(printerKeyWasEmpty);

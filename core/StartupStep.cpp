@@ -6,6 +6,7 @@
 #include "core/MessageDlg.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
+#include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "core/UniCodeException.h"
 #include "platform/SystemPaths.h"
@@ -15,8 +16,9 @@
 
 namespace {
 
-const QString kAllgemein = QStringLiteral("Allgemein");
-const QString kLgFile = QStringLiteral("LgFile");
+// The chosen language's key, as the settings table names it.
+const QString kAllgemein = QLatin1String(Setting("LgFile").section);
+const QString kLgFile = QLatin1String(Setting("LgFile").name);
 
 void ShowStartupError(const std::exception& e)
 {
