@@ -5,9 +5,10 @@
 #include "core/LanguageFile.h"
 #include "core/MessageDlg.h"
 #include "core/Protocol.h"
-#include "core/StartupStep.h"
 #include "core/UniCodeException.h"
 #include "dialogs/QtDialogHost.h"
+#include "engine/ProgramStart.h"
+#include "platform/office/LibreOfficeApplication.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -92,8 +93,7 @@ int RunKalvinora(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalvinora"), QIcon(QStringLiteral(":/icons/kalvinora.png"))));
     QtDialogHost dialogs;
     ScopedDialogHost dialogHost(&dialogs);
-    RememberGhostscriptVersions();
-    ToolsStartup();
+    StartProgram({&LibreOfficeApplication::Connect});
     TFormMainPDF window;
     dialogs.SetMainWindow(&window);
     ShowMainWindow(window, QApplication::arguments());

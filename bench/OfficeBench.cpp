@@ -4,9 +4,11 @@
 
 #include "core/ProgramState.h"
 #include "core/UniCodeException.h"
+#include "engine/ProgramStart.h"
 #include "engine/WordAutomation.h"
 #include "engine/WorkPaths.h"
 #include "platform/PrinterSystem.h"
+#include "platform/office/LibreOfficeApplication.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString outDir = QFileInfo(args[0]).absoluteFilePath();
+    ChooseOfficeBackend(&LibreOfficeApplication::Connect);
 
     ProgramState state;
     state.Printer = PrinterSystem::BuiltInPrinterName();

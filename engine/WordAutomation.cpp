@@ -11,7 +11,6 @@
 #include "core/UniCodeException.h"
 #include "engine/RunPaths.h"
 #include "engine/WorkPaths.h"
-#include "platform/office/LibreOfficeApplication.h"
 
 #include <QStringList>
 
@@ -19,12 +18,18 @@
 
 namespace {
 
-// The real backend, with its profile in the program's data folder.
-std::shared_ptr<OfficeApplication> ConnectLibreOffice() { return LibreOfficeApplication::Connect(GetDataFolder()); }
+// Until a front end chooses one, there is no document application.
+std::shared_ptr<OfficeApplication> NoBackend() { throw std::runtime_error("No document application was chosen."); }
+
+OfficeConnector& Backend()
+{
+    static OfficeConnector connector = NoBackend;
+    return connector;
+}
 
 OfficeConnector& Factory()
 {
-    static OfficeConnector connector = ConnectLibreOffice;
+    static OfficeConnector connector = Backend();
     return connector;
 }
 
@@ -64,8 +69,14 @@ OfficeConnector OfficeApplicationFactory() { return Factory(); }
 OfficeConnector SetOfficeApplicationFactory(OfficeConnector connector)
 {
     OfficeConnector previous = Factory();
-    Factory() = connector ? std::move(connector) : OfficeConnector(ConnectLibreOffice);
+    Factory() = connector ? std::move(connector) : Backend();
     return previous;
+}
+
+void SetOfficeBackend(OfficeConnector backend)
+{
+    Backend() = backend ? std::move(backend) : OfficeConnector(NoBackend);
+    Factory() = Backend();
 }
 
 WordAutomation::WordAutomation(const ProgramState& state, std::function<void()> stepProgress, OfficeConnector connector)

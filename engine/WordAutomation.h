@@ -9,12 +9,16 @@
 
 struct ProgramState;
 
-// How the Word section reaches its document application: LibreOffice
-// unless replaced (tests put a scripted application here).
+// How the Word section reaches its document application: the backend the
+// front end chose at start-up (StartProgram) unless replaced (tests put a
+// scripted application here). The engine links no backend itself.
 OfficeConnector OfficeApplicationFactory();
 // Replaces the factory and returns the one before; an empty connector
-// brings back LibreOffice.
+// brings back the chosen backend.
 OfficeConnector SetOfficeApplicationFactory(OfficeConnector connector);
+// Chooses the backend: it becomes the factory and what an empty connector
+// brings back.
+void SetOfficeBackend(OfficeConnector backend);
 
 // The Word section of a conversion run: connects to the document
 // application, makes the chosen PostScript printer its active printer,

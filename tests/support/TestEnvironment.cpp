@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "core/Settings.h"
+#include "engine/ProgramStart.h"
+#include "platform/office/LibreOfficeApplication.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -35,6 +37,8 @@ void Prepare()
     // the German texts unless they pick a locale of their own.
     qputenv("LANGUAGE", "de");
     ClearDataFolderCache();
+    // The document application of the program itself.
+    ChooseOfficeBackend(&LibreOfficeApplication::Connect);
 }
 
 QString Home() { return Scratch() ? Scratch()->path() : QString(); }
