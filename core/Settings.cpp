@@ -190,10 +190,14 @@ void SaveOutputHistory(TMyIniFile& ini, const ProgramState& s)
 void LoadSettings(SettingsHost& host)
 {
     TMyIniFile ini(SettingsFileName());
-    for (const SettingsKey& key : SettingsTable())
+    for (const SettingsKey& key : SettingsTable()) {
+        if (&key == &Setting("OutputToInput"))
+            LoadOutputHistory(ini, host.State());
         LoadSetting(key, ini, host);
-    LoadViewState(ini, host);
-    LoadOutputHistory(ini, host.State());
+        // The folder tree's view follows the chosen installation.
+        if (&key == &Setting("GS"))
+            LoadViewState(ini, host);
+    }
 }
 
 void SaveSettings(SettingsHost& host)
@@ -206,10 +210,17 @@ void SaveSettings(SettingsHost& host)
     if (!ini.Refusal().isEmpty())
         return;
 
-    for (const SettingsKey& key : SettingsTable())
+    for (const SettingsKey& key : SettingsTable()) {
+        // The history comes before the key beside it in its section.
+        if (&key == &Setting("OutputToInput"))
+            SaveOutputHistory(ini, s);
         SaveSetting(key, ini, host);
-    host.ReleaseGhostscriptList();
-    SaveViewState(ini, host);
-    SaveOutputHistory(ini, s);
+        // The installation list is released once it is saved; the folder
+        // tree's view data follows it.
+        if (&key == &Setting("GS")) {
+            host.ReleaseGhostscriptList();
+            SaveViewState(ini, host);
+        }
+    }
     ini.UpdateFile();
 }

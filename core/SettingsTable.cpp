@@ -73,38 +73,8 @@ std::vector<SettingsKey> BuildTable()
     std::vector<SettingsKey> t;
     auto add = [&t](const SettingsKey& key) -> SettingsKey& { return t.emplace_back(key); };
 
-    // "Protection". The set names are only read: their defaults follow the
-    // language of the run.
-    add(Field<&S::User1>(kProtection, "User1", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoPrint", "No Print"); };
-    add(Field<&S::User2>(kProtection, "User2", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoEdit", "No Edit"); };
-    add(Field<&S::User3>(kProtection, "User3", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoCopy", "No Copy"); };
-    for (size_t i = t.size() - 3; i < t.size(); ++i)
-        t[i].saved = false;
-    add(UserMask<2>("User1Mask"));
-    add(UserMask<3>("User2Mask"));
-    add(UserMask<4>("User3Mask"));
-    // A set that does not exist is no protection.
-    add(Field<&S::Type>(kProtection, "Type", T::Integer, 0)).load = [](SettingsHost& host, const QVariant& stored) {
-        ProgramState& s = host.State();
-        s.Type = uint8_t(stored.toInt());
-        if (s.Type >= s.ProhibitionSet.size())
-            s.Type = 0;
-    };
-    add(Field<&S::OpenP>(kProtection, "OpenP", T::Password, QString()));
-    add(Field<&S::ProtP>(kProtection, "ProtP", T::Password, QString()));
-    // Stored as the key width; any other number means no encryption.
-    SettingsKey& bit = add(Field<&S::Bit>(kProtection, "Bit", T::Integer, 0));
-    bit.rule = ValueRule::BitWidth;
-    bit.load = [](SettingsHost& host, const QVariant& stored) {
-        const int width = stored.toInt();
-        host.State().Bit = width == 40 ? 1 : width == 128 ? 2 : width == 256 ? 3 : 0;
-    };
-    bit.save = [](SettingsHost& host) {
-        const uint8_t b = host.State().Bit;
-        return QVariant(b == 1 ? 40 : b == 2 ? 128 : b == 3 ? 256 : 0);
-    };
-
-    // "Allgemein".
+    // "Allgemein", then "Protection", then "Allgemein" again: the order in
+    // which the keys are written.
     // A printer that is gone is replaced by the default printer.
     add(Field<&S::Printer>(kAllgemein, "Printer", T::Text, QString())).load = [](SettingsHost& host, const QVariant& stored) {
         QString printer = stored.toString();
@@ -121,6 +91,37 @@ std::vector<SettingsKey> BuildTable()
         return path.isEmpty() ? QVariant() : QVariant(path);
     };
     add(gs);
+    // The set names are only read: their defaults follow the language of
+    // the run.
+    add(Field<&S::User1>(kProtection, "User1", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoPrint", "No Print"); };
+    add(Field<&S::User2>(kProtection, "User2", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoEdit", "No Edit"); };
+    add(Field<&S::User3>(kProtection, "User3", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoCopy", "No Copy"); };
+    for (size_t i = t.size() - 3; i < t.size(); ++i)
+        t[i].saved = false;
+    // A set that does not exist is no protection.
+    add(Field<&S::Type>(kProtection, "Type", T::Integer, 0)).load = [](SettingsHost& host, const QVariant& stored) {
+        ProgramState& s = host.State();
+        s.Type = uint8_t(stored.toInt());
+        if (s.Type >= s.ProhibitionSet.size())
+            s.Type = 0;
+    };
+    add(UserMask<2>("User1Mask"));
+    add(UserMask<3>("User2Mask"));
+    add(UserMask<4>("User3Mask"));
+    add(Field<&S::OpenP>(kProtection, "OpenP", T::Password, QString()));
+    add(Field<&S::ProtP>(kProtection, "ProtP", T::Password, QString()));
+    // Stored as the key width; any other number means no encryption.
+    SettingsKey& bit = add(Field<&S::Bit>(kProtection, "Bit", T::Integer, 0));
+    bit.rule = ValueRule::BitWidth;
+    bit.load = [](SettingsHost& host, const QVariant& stored) {
+        const int width = stored.toInt();
+        host.State().Bit = width == 40 ? 1 : width == 128 ? 2 : width == 256 ? 3 : 0;
+    };
+    bit.save = [](SettingsHost& host) {
+        const uint8_t b = host.State().Bit;
+        return QVariant(b == 1 ? 40 : b == 2 ? 128 : b == 3 ? 256 : 0);
+    };
+
     add(Field<&S::OutputFormat>(kAllgemein, "OutputFormat", T::Integer, 0)).load = [](SettingsHost& host, const QVariant& stored) {
         const int format = stored.toInt();
         host.State().OutputFormat = (format >= ofPDF && format <= ofTIFF) ? uint8_t(format) : uint8_t(ofPDF);

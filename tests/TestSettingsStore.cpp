@@ -192,6 +192,35 @@ private slots:
                 != PasswordCipher().EncodeToHex(QStringLiteral("geheim")));
     }
 
+    // A new file lists its keys in the order they are written: the printer
+    // and installation, the folder tree's view, the protection, the other
+    // general keys in their section, then the output folders.
+    void newFileKeepsTheWrittenOrder()
+    {
+        Host host;
+        host.state.SaveAllowed = true;
+        host.chosenGs = QStringLiteral("/opt/gs/bin/gs");
+        host.viewToSave = QByteArray("view");
+        host.state.OutputDirHistory = QStringList{QStringLiteral("/out")};
+        SaveSettings(host);
+        QStringList keys;
+        for (const QByteArray& line : TestFiles::ReadFile(settingsFile()).split('\n')) {
+            const QByteArray item = line.trimmed();
+            if (!item.isEmpty())
+                keys << QString::fromLatin1(item.startsWith('[') ? item : item.left(item.indexOf('=')));
+        }
+        const QStringList expected{
+            "[Allgemein]", "Printer", "GS", "OutputFormat", "AcroVer", "Grafikqu", "BmpColor", "LeftWindow", "DPIx", "DPIy",
+            "JPEGRGB", "JPEGQual", "DelPS", "RenamePS", "CreateProt", "UsePSDir", "PSDir", "LgFile", "dtPrefix", "dtSuffix",
+            "dtFixCaption", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "GrOrientation", "GrPicturePosX",
+            "GrPicturePosY", "GrBorderLeft", "GrBorderTop", "GrBorderRight", "GrBorderBottom", "TIFFQual", "TiffFormat",
+            "TIFFExtension", "JobTimeout",
+            "[LastPath]", "0",
+            "[Protection]", "Type", "User1Mask", "User2Mask", "User3Mask", "OpenP", "ProtP", "Bit",
+            "[Ausgabe]", "HistCount", "History0", "OutputToInput"};
+        QCOMPARE(keys, expected);
+    }
+
     void loadRules()
     {
         const QString existing = QDir::tempPath();
