@@ -175,6 +175,11 @@ private:
     void BuildBottomRow(QBoxLayout* layout);
 
     void FormCreate();
+    // The printers, the stored one (or its stand-in) chosen.
+    void FillPrinterList();
+    void FillPaperLists();
+    // The Ghostscript installations found, the chosen one selected.
+    void FillGhostscriptList();
     void SetTexts();
     void CopyValuesIn();
     void AdjustForScreenResolution();
