@@ -7,13 +7,13 @@
 #include "core/Tools.h"
 #include "core/UniCodeException.h"
 #include "engine/UGraphicPrint.h"
+#include "platform/Failure.h"
 #include "platform/PrinterSystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 
-#include <stdexcept>
 
 namespace {
 
@@ -37,7 +37,7 @@ void WriteTestPicture(const QString& bmpFile)
     QImage pixel(1, 1, QImage::Format_RGB32);
     pixel.fill(Qt::white);
     if (!pixel.save(bmpFile, "BMP"))
-        throw std::runtime_error(QStringLiteral("%1: cannot be written").arg(bmpFile).toStdString());
+        throw platform::Failure(platform::FailureKind::CannotWrite, bmpFile);
 }
 
 // The verdict texts mark their line breaks with "%s".

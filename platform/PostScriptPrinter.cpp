@@ -1,5 +1,6 @@
 #include "platform/PostScriptPrinter.h"
 
+#include "platform/Failure.h"
 #include "platform/JpegInfo.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemPaths.h"
@@ -104,7 +105,7 @@ public:
     explicit FlateEncoder(Ascii85Encoder& out) : m_out(out)
     {
         if (deflateInit(&m_stream, Z_BEST_SPEED) != Z_OK)
-            throw std::runtime_error("zlib: deflateInit failed");
+            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"), QStringLiteral("deflateInit"));
     }
     ~FlateEncoder() { deflateEnd(&m_stream); }
     FlateEncoder(const FlateEncoder&) = delete;
@@ -133,7 +134,7 @@ private:
         m_stream.avail_out = sizeof m_chunk;
         const int result = deflate(&m_stream, flush);
         if (result == Z_STREAM_ERROR)
-            throw std::runtime_error("zlib: deflate failed");
+            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"), QStringLiteral("deflate"));
         m_out.Put(m_chunk, qsizetype(sizeof m_chunk - m_stream.avail_out));
         return result;
     }
@@ -174,8 +175,6 @@ QByteArray CommentText(const QString& text)
     }
     return bytes;
 }
-
-QString NotPrintingText() { return QStringLiteral("Es wird gerade nicht gedruckt"); }
 
 // A pixel over white paper.
 inline unsigned char OverWhite(int channel, int alpha) { return (channel * alpha + 255 * (255 - alpha) + 127) / 255; }
@@ -357,25 +356,21 @@ void PostScriptPrinter::FailWrite()
     const QString reason = m_file->errorString();
     const QString path = m_filePath;
     Abandon();
-    throw std::runtime_error(
-        QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason).toStdString());
+    throw platform::Failure(platform::FailureKind::CannotWrite, path, reason);
 }
 
 void PostScriptPrinter::BeginDoc(const QString& title)
 {
     if (Printing())
-        throw std::runtime_error("Es wird bereits gedruckt");
+        throw platform::Failure(platform::FailureKind::PrinterBusy, m_name);
     if (m_port.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("Für den Drucker \"%1\" ist keine Ausgabedatei gesetzt").arg(m_name).toStdString());
+        throw platform::Failure(platform::FailureKind::NoPrinterPort, m_name);
 
     auto file = std::make_unique<QFile>(m_port);
     // Unbuffered: the program's own buffer is written in large pieces, and
     // a full disk shows at the write that failed.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                                     .arg(m_port, file->errorString())
-                                     .toStdString());
+        throw platform::Failure(platform::FailureKind::CannotCreate, m_port, file->errorString());
     struct stat info {};
     m_regularFile = fstat(file->handle(), &info) == 0 && S_ISREG(info.st_mode);
     m_file = std::move(file);
@@ -445,7 +440,7 @@ void PostScriptPrinter::BeginDoc(const QString& title)
 void PostScriptPrinter::DrawPicture(const QRect& target, const PrintPicture& picture)
 {
     if (!Printing())
-        throw std::runtime_error(NotPrintingText().toStdString());
+        throw platform::Failure(platform::FailureKind::NotPrinting, m_name);
     if (target.width() <= 0 || target.height() <= 0)
         return;
 
@@ -455,7 +450,7 @@ void PostScriptPrinter::DrawPicture(const QRect& target, const PrintPicture& pic
     const QSize shown = jpeg.orientation >= 5 ? QSize(jpeg.height, jpeg.width) : QSize(jpeg.width, jpeg.height);
     const bool dct = jpeg.EmbeddableAsDct() && (picture.image.isNull() || picture.image.size() == shown);
     if (!dct && picture.image.isNull())
-        throw std::runtime_error("Das Bild enthält keine Bildpunkte");
+        throw platform::Failure(platform::FailureKind::NoPixels, QString());
 
     try {
         Out("gsave\n" + Num(target.x()) + " " + Num(target.y()) + " translate " + Num(target.width()) + " " +
@@ -543,7 +538,7 @@ void PostScriptPrinter::WriteLosslessImage(const QImage& image)
 void PostScriptPrinter::EndDoc()
 {
     if (!Printing())
-        throw std::runtime_error(NotPrintingText().toStdString());
+        throw platform::Failure(platform::FailureKind::NotPrinting, m_name);
 
     QByteArray box = "0 0 0 0", hiBox = "0 0 0 0";
     if (!m_marks.isNull()) {
