@@ -148,6 +148,7 @@ TFormOption::TFormOption(ProgramState& state, QWidget* owner) : QDialog(owner), 
     BuildTiffPage();
     BuildBottomRow(main);
 
+    NameControls();
     FormCreate();
 
     // Enter and Escape act on the whole form, whichever control has the focus.
@@ -551,6 +552,36 @@ void TFormOption::BuildBottomRow(QBoxLayout* main)
     row->addWidget(ButtonOK);
     row->addWidget(ButtonCancel);
     main->addLayout(row);
+}
+
+void TFormOption::NameControls()
+{
+    const std::pair<QObject*, const char*> controls[] = {
+        {TabSheetSettings, "TabSheetSettings"}, {TabSheetInput, "TabSheetInput"},
+        {TabSheetOutput, "TabSheetOutput"}, {TabSheetPDF, "TabSheetPDF"},
+        {TabSheetEncryption, "TabSheetEncryption"}, {TabSheetGraphics, "TabSheetGraphics"},
+        {TabSheetTIFF, "TabSheetTIFF"}, {LabelGhostscript, "LabelGhostscript"}, {LabelPrinter, "LabelPrinter"},
+        {LabelJobTimeout, "LabelJobTimeout"}, {ButtonPSDir, "ButtonPSDir"}, {GroupBoxConvBmp, "GroupBoxConvBmp"},
+        {RadioGroupPaperBmp, "RadioGroupPaperBmp"}, {PaperBmpButtons, "PaperBmpButtons"},
+        {GroupBoxPlaceBmp, "GroupBoxPlaceBmp"}, {PositionButtons, "PositionButtons"},
+        {GroupBoxPapersett, "GroupBoxPapersett"}, {SpinBorderLeft, "SpinBorderLeft"},
+        {SpinBorderRight, "SpinBorderRight"}, {SpinBorderTop, "SpinBorderTop"},
+        {SpinBorderBottom, "SpinBorderBottom"}, {RadioGroupGrafQual, "RadioGroupGrafQual"},
+        {GrafQualButtons, "GrafQualButtons"}, {RadioGroupAcrobat, "RadioGroupAcrobat"},
+        {AcrobatButtons, "AcrobatButtons"}, {GroupBoxDocTitle, "GroupBoxDocTitle"},
+        {RadioNoTitleChange, "RadioNoTitleChange"}, {RadioTitleFileName, "RadioTitleFileName"},
+        {RadioTitleFix, "RadioTitleFix"}, {EditTitlePrefix, "EditTitlePrefix"},
+        {EditTitleSuffix, "EditTitleSuffix"}, {GroupBoxPaper, "GroupBoxPaper"},
+        {GroupBoxEncryption, "GroupBoxEncryption"}, {GroupBoxPasswords, "GroupBoxPasswords"},
+        {GroupBoxPermissions, "GroupBoxPermissions"}, {GroupBoxDPI, "GroupBoxDPI"}, {GroupBoxJPEG, "GroupBoxJPEG"},
+        {RadioGray, "RadioGray"}, {RadioRGB, "RadioRGB"}, {RadioGroupBmpColor, "RadioGroupBmpColor"},
+        {BmpColorButtons, "BmpColorButtons"}, {RadioGroupTFExt, "RadioGroupTFExt"}, {TFExtButtons, "TFExtButtons"},
+        {RadioGroupTFCompr, "RadioGroupTFCompr"}, {TFComprButtons, "TFComprButtons"},
+    };
+    for (const auto& [control, name] : controls) {
+        if (control->objectName().isEmpty())
+            control->setObjectName(QLatin1String(name));
+    }
 }
 
 void TFormOption::FormCreate()
