@@ -357,8 +357,7 @@ void FileBrowser::ButtonDelFileClick()
     }
     if (!kept.isEmpty())
         m_messageDialog(QString(),
-                        ReplaceFirst(LangString("Main", "DelFailed", "Diese Einträge konnten nicht in den Papierkorb verschoben werden:%s"),
-                                     QStringLiteral("%s"), QStringLiteral("\n\n") + kept.join('\n')),
+                        FillPlaceholders(LangString("Main", "DelFailed", "Diese Einträge konnten nicht in den Papierkorb verschoben werden:%s"), {QStringLiteral("\n\n") + kept.join('\n')}),
                         mtError, MsgButtons({mbOK}), 0);
 }
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString Filled(const QString& text, const QString& placeholder, const QString& value)
-{
-    return ReplaceFirst(text, placeholder, value);
-}
-
 QString Html(const QString& text) { return text.toHtmlEscaped(); }
 
 }  // namespace
@@ -48,8 +43,7 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     QStringList lines;
     if (report.SuccessCount > 0)
         lines << QStringLiteral("<b>")
-                     + Html(Filled(LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."),
-                                   QStringLiteral("%d"), QString::number(report.SuccessCount)))
+                     + Html(FillPlaceholders(LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."), {QString::number(report.SuccessCount)}))
                      + QStringLiteral("</b>");
     else
         lines << QStringLiteral("<b>") + Html(LangString("Main", "SummaryNone", "Es wurde kein Dokument konvertiert."))
@@ -57,21 +51,18 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     if (report.Cancelled)
         lines << Html(LangString("Main", "SummaryCancelled", "Die Konvertierung wurde abgebrochen."));
     if (!m_folder.isEmpty())
-        lines << Html(Filled(LangString("Main", "SummaryWhere", "Die Ausgabe liegt im Ordner %s."), QStringLiteral("%s"),
-                             QDir::toNativeSeparators(m_folder)));
+        lines << Html(FillPlaceholders(LangString("Main", "SummaryWhere", "Die Ausgabe liegt im Ordner %s."), {QDir::toNativeSeparators(m_folder)}));
     else if (!report.Outputs.isEmpty())
         lines << Html(LangString("Main", "SummaryNextToInputs", "Die Ausgaben liegen jeweils neben ihrer Eingabedatei."));
     if (!report.Outputs.isEmpty() && state.OutputFormat == ofPDF) {
         if (report.Encrypted)
-            lines << Html(Filled(LangString("Main", "SummaryEncrypted", "Die PDF-Dateien sind mit %s Bit verschlüsselt."),
-                                 QStringLiteral("%s"), state.Bit == 1 ? QStringLiteral("40") : state.Bit == 2 ? QStringLiteral("128") : QStringLiteral("256")));
+            lines << Html(FillPlaceholders(LangString("Main", "SummaryEncrypted", "Die PDF-Dateien sind mit %s Bit verschlüsselt."), {state.Bit == 1 ? QStringLiteral("40") : state.Bit == 2 ? QStringLiteral("128") : QStringLiteral("256")}));
         else
             lines << Html(LangString("Main", "SummaryNotEncrypted", "Die PDF-Dateien sind nicht verschlüsselt."));
     }
     if (problemCount > 0)
         lines << QStringLiteral("<br><b>")
-                     + Html(Filled(LangString("Main", "SummaryProblems", "Nicht konvertiert (%d):"), QStringLiteral("%d"),
-                                   QString::number(problemCount)))
+                     + Html(FillPlaceholders(LangString("Main", "SummaryProblems", "Nicht konvertiert (%d):"), {QString::number(problemCount)}))
                      + QStringLiteral("</b>");
 
     m_text = new QLabel(lines.join(QStringLiteral("<br>")), this);

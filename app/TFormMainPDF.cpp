@@ -12,6 +12,7 @@
 #include "support/AnleitungUnit.h"
 #include "support/FAQUnit.h"
 #include "core/MessageDlg.h"
+#include "core/OutputFolders.h"
 #include "core/Protocol.h"
 #include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
@@ -118,35 +119,34 @@ TFormMainPDF::TFormMainPDF(QWidget* parent) : QMainWindow(parent)
 
 void TFormMainPDF::FormCreate()
 {
-    // 1.
     AdjustFormCaption(this);
 
-    // 2. Placement, then saving is allowed.
+    // Placement, then saving is allowed.
     LoadFormSettings();
     m_state.SaveAllowed = true;
 
-    // 3. Caption with the program's version.
+    // Caption with the program's version.
     SetFormCaption(this, LangString("Main", "Caption", "Worddateien zu PDF") + QStringLiteral(" - ")
                              + GetFileVersionText(QStringLiteral("%d.%d (build %3:d)")));
 
-    // 5. Texts.
+    // Texts.
     TranslateTexts();
     AddKeyboardAccess();
 
-    // 6. A display that is not at 96 dpi gets taller buttons.
+    // A display that is not at 96 dpi gets taller buttons.
     if (GetScreenDPI() != 96) {
         for (ImageButton* b : {m_buttonDelFile, m_buttonShowPDF, m_buttonCancel, m_buttonStart})
             b->setFixedHeight(b->height() + 7);
     }
 
-    // 9. The installed Ghostscript programs.
+    // The installed Ghostscript programs.
     m_state.GhostscriptPool = std::make_shared<TGhostscriptPool>();
     m_state.ChosenGhostscript = nullptr;
-    // 10.
+    // The two fixed prohibition sets: nothing and everything denied.
     m_state.ProhibitionSet[0] = 0;
     m_state.ProhibitionSet[1] = 15;
 
-    // 11. Settings, with their effects on the window.
+    // Settings, with their effects on the window.
     bool printerKeyWasEmpty = false;
     {
         const TMyIniFile ini(SettingsFileName());
@@ -156,9 +156,8 @@ void TFormMainPDF::FormCreate()
     LoadSettings(*this);
     ApplyLoadedSettings(printerKeyWasEmpty);
 
-    // 12.
+    // Every session starts with separate outputs.
     m_state.CombineOutput = false;
-    // 13.
     BuildLanguageMenu(m_menuSprache, m_state);
 }
 
@@ -467,8 +466,7 @@ void TFormMainPDF::TranslateTexts()
         + QStringLiteral("</html>"));
     m_buttonCancel->SetHtmlCaption(LangString("Main", "ButtonCancelCap", "Abbrechen"));
     m_buttonCancel->setToolTip(LangString("Main", "ButtonCancelHin", "Konvertierungsvorgang abbrechen."));
-    m_buttonStart->SetHtmlCaption(ReplaceFirst(LangString("Main", "ButtonStartCap", "<B>%s</B> erzeugen"), QStringLiteral("%s"),
-                                               QStringLiteral("PDF")));
+    m_buttonStart->SetHtmlCaption(FillPlaceholders(LangString("Main", "ButtonStartCap", "<B>%s</B> erzeugen"), {QStringLiteral("PDF")}));
     m_buttonStart->setToolTip(LangString("Main", "ButtonStartHin", "Konvertierungsvorgang starten."));
     m_menuEncrypt->setTitle(QStringLiteral("PDF ") + LangString("Option", "Encryption", "Verschlüsselung"));
     FindAction(QStringLiteral("menuEncrypNo"))->setText(LangString("Main", "NoEncrypt", "keine Verschlüsselung"));
@@ -700,24 +698,17 @@ void TFormMainPDF::AusgabeformatClick(QAction* entry)
     if (!entry)
         return;
     const QString name = WithoutFirstAmpersand(entry->text());
-    m_buttonStart->SetHtmlCaption(ReplaceFirst(LangString("Main", "ButtonStartCap", "<B>%s</B> erzeugen"), QStringLiteral("%s"), name));
-    const QString component = entry->objectName();
-    if (component.contains(QLatin1String("menuPDF")))
-        m_state.OutputFormat = ofPDF;
-    else if (component.contains(QLatin1String("menuBMP")))
-        m_state.OutputFormat = ofBMP;
-    else if (component.contains(QLatin1String("menuPCX")))
-        m_state.OutputFormat = ofPCX;
-    else if (component.contains(QLatin1String("menuTIF")))
-        m_state.OutputFormat = ofTIFF;
-    else
-        m_state.OutputFormat = ofJPEG;
-    QString mainName = component;
-    const qsizetype two = mainName.indexOf('2');
-    if (two >= 0)
-        mainName.remove(two, 1);
-    if (QAction* main = FindAction(mainName); main && main->actionGroup() == m_formatGroup)
-        main->setChecked(true);
+    m_buttonStart->SetHtmlCaption(FillPlaceholders(LangString("Main", "ButtonStartCap", "<B>%s</B> erzeugen"), {name}));
+    // Every format entry, in the menu and in the start button's menu, carries
+    // its format; the menu's own entry is marked as chosen.
+    const int format = entry->data().toInt();
+    if (format < ofPDF || format > ofTIFF)
+        return;
+    m_state.OutputFormat = uint8_t(format);
+    for (QAction* main : m_formatGroup->actions()) {
+        if (main->data().toInt() == format)
+            main->setChecked(true);
+    }
 }
 
 void TFormMainPDF::PopupMenuAusgabeformatPopup()
@@ -727,6 +718,7 @@ void TFormMainPDF::PopupMenuAusgabeformatPopup()
     for (QAction* source : m_menuAusgabeformat->actions()) {
         QAction* copy = m_popupAusgabeformat->addAction(source->text());
         copy->setObjectName(source->objectName() + QStringLiteral("2"));
+        copy->setData(source->data());
         copy->setCheckable(true);
         copy->setChecked(source->isChecked());
         group->addAction(copy);
@@ -829,9 +821,7 @@ void TFormMainPDF::SpeedButtonOutDirSelectClick()
     if (chosen.isEmpty())
         return;
     // Conversions go to local folders only; a network location is refused.
-    const bool network = chosen.startsWith(QLatin1String("//")) || chosen.startsWith(QLatin1String("\\\\"))
-                         || chosen.contains(QLatin1String("://")) || !QDir::isAbsolutePath(chosen);
-    if (network) {
+    if (!IsLocalOutputFolder(chosen)) {
         MessageDlg(QString(), LangString("Main", "NoNetwork", "Für die Konvertierung sind nur lokale Laufwerke zulässig."),
                    mtError, MsgButtons({mbOK}));
         return;
@@ -861,18 +851,7 @@ void TFormMainPDF::OutputDirItemClick(QAction* entry)
 
 void TFormMainPDF::AddOutputDirHistory(const QString& directory)
 {
-    QStringList& history = m_state.OutputDirHistory;
-    history.prepend(directory);
-    for (qsizetype i = history.size() - 1; i > 0; --i) {
-        for (qsizetype j = 0; j < i; ++j) {
-            if (history[j].compare(history[i], Qt::CaseInsensitive) == 0) {
-                history.removeAt(i);
-                break;
-            }
-        }
-    }
-    while (history.size() > ProgramState::kOutputDirHistoryMax)
-        history.removeLast();
+    RememberOutputFolder(m_state.OutputDirHistory, directory);
     BuildOutputDirMenu();
 }
 
@@ -1058,9 +1037,8 @@ void TFormMainPDF::OpenGivenFiles(const QStringList& files)
     const int leftOut = m_browser->SelectGivenFiles(files);
     if (leftOut > 0)
         statusBar()->showMessage(
-            ReplaceFirst(LangString("Main", "GivenFilesLeftOut",
-                                    "%d Datei(en) nicht ausgewählt: es werden nur Dateien aus dem Ordner der ersten Datei ausgewählt, die sich hier konvertieren lassen."),
-                         QStringLiteral("%d"), QString::number(leftOut)),
+            FillPlaceholders(LangString("Main", "GivenFilesLeftOut",
+                                    "%d Datei(en) nicht ausgewählt: es werden nur Dateien aus dem Ordner der ersten Datei ausgewählt, die sich hier konvertieren lassen."), {QString::number(leftOut)}),
             20000);
     else
         statusBar()->clearMessage();

@@ -19,9 +19,8 @@ void TellNoProgram(const QString& target)
 {
     WriteProtocol(QStringLiteral("Kein Programm zum Öffnen: ") + target);
     MessageDlg(QString(),
-               ReplaceFirst(LangString("Main", "NoProgramFor",
-                                       "Auf diesem Desktop ist kein Programm eingerichtet, das Folgendes öffnet:%sBitte öffnen Sie es von Hand."),
-                            QStringLiteral("%s"), QStringLiteral("\n\n") + target + QStringLiteral("\n\n")),
+               FillPlaceholders(LangString("Main", "NoProgramFor",
+                                       "Auf diesem Desktop ist kein Programm eingerichtet, das Folgendes öffnet:%sBitte öffnen Sie es von Hand."), {QStringLiteral("\n\n") + target + QStringLiteral("\n\n")}),
                mtWarning, MsgButtons({mbOK}));
 }
 
@@ -30,8 +29,8 @@ void TellNoMailProgram(const QString& address, const QString& attachment)
     WriteProtocol(QStringLiteral("Kein Mailprogramm: ") + address);
     QString text = LangString("Main", "NoMailProgram",
                               "Es ließ sich kein Mailprogramm starten. Bitte schreiben Sie von Hand an:%sund hängen Sie diese Datei an:%s");
-    text = ReplaceFirst(text, QStringLiteral("%s"), QStringLiteral("\n\n") + address + QStringLiteral("\n\n"));
-    text = ReplaceFirst(text, QStringLiteral("%s"), QStringLiteral("\n\n") + attachment);
+    text = FillPlaceholders(text, {QStringLiteral("\n\n") + address + QStringLiteral("\n\n")});
+    text = FillPlaceholders(text, {QStringLiteral("\n\n") + attachment});
     MessageDlg(QString(), text, mtWarning, MsgButtons({mbOK}));
 }
 
@@ -71,8 +70,7 @@ bool OpenOnDesktop(const QString& target)
     const QString shown = url.isLocalFile() ? url.toLocalFile() : target;
     if (url.isLocalFile() && !QFileInfo::exists(shown)) {
         MessageDlg(QString(),
-                   ReplaceFirst(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."), QStringLiteral("%s"),
-                                QStringLiteral("\n\n") + shown + QStringLiteral("\n\n")),
+                   FillPlaceholders(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."), {QStringLiteral("\n\n") + shown + QStringLiteral("\n\n")}),
                    mtInformation, MsgButtons({mbOK}));
         return false;
     }

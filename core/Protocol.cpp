@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/Tools.h"
+#include "platform/Failure.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -55,9 +56,7 @@ void WriteProtocol(const QString& message)
     QFile existing(path);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                         .arg(path, existing.errorString())
-                                         .toStdString());
+            throw platform::Failure(platform::FailureKind::CannotRead, path, existing.errorString());
         data = existing.readAll();
         lines = SplitLines(data);
         existing.close();

@@ -63,7 +63,7 @@ QString JobStoppedMessage(const QString& file, bool timedOut, int timeoutSeconds
     if (timedOut)
         return FillPlaceholders(LangString("Main", "JobTimedOut", "Die Umwandlung von %s dauerte länger als %s s und wurde beendet."),
                                 {file, QString::number(timeoutSeconds)});
-    return ReplaceFirst(LangString("Main", "JobCancelled", "Die Umwandlung von %s wurde abgebrochen."), QStringLiteral("%s"), file);
+    return FillPlaceholders(LangString("Main", "JobCancelled", "Die Umwandlung von %s wurde abgebrochen."), {file});
 }
 
 bool TryOpen(const QString& path)
@@ -99,8 +99,8 @@ bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!regular) {
         ::close(fd);
-        return refuse(ReplaceFirst(LangString("Tools", "FileNotRegular", "Die Datei %s wird nicht gelesen, weil sie keine gewöhnliche Datei ist (sondern zum Beispiel ein Ordner, eine FIFO oder ein Gerät)."),
-                                   QStringLiteral("%s"), path));
+        return refuse(FillPlaceholders(LangString("Tools", "FileNotRegular", "Die Datei %s wird nicht gelesen, weil sie keine gewöhnliche Datei ist (sondern zum Beispiel ein Ordner, eine FIFO oder ein Gerät)."),
+                                   {path}));
     }
     auto tooLarge = [&] {
         ::close(fd);
@@ -224,14 +224,15 @@ QString ReplaceFirst(const QString& text, const QString& placeholder, const QStr
 
 QString FillPlaceholders(const QString& text, const QStringList& values)
 {
+    static const QRegularExpression marker(QStringLiteral("%[sd]"));
     QString out;
     qsizetype pos = 0;
     for (const QString& v : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), pos);
-        if (at < 0)
+        const QRegularExpressionMatch match = marker.match(text, pos);
+        if (!match.hasMatch())
             break;
-        out += text.mid(pos, at - pos) + v;
-        pos = at + 2;
+        out += text.mid(pos, match.capturedStart() - pos) + v;
+        pos = match.capturedEnd();
     }
     return out + text.mid(pos);
 }

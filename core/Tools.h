@@ -77,9 +77,12 @@ QString LocaleTimestamp(const QDateTime& when);
 // whoever runs the program.
 bool IsReadOnlyFile(const QString& path);
 
-// The text with its first "%s" (or first "%d") replaced by value.
-QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value);
-
-// The text with its "%s" placeholders filled by the values in turn, in one
-// pass: a value that itself holds "%s" (a file name, a message) stays as it is.
+// The text with its placeholders ("%s" for a text, "%d" for a number)
+// filled by the values in turn, in one pass: a value that itself holds "%s"
+// (a file name, a message) stays as it is. Placeholders beyond the values
+// stay in the text. Every text of the language file is filled here.
 QString FillPlaceholders(const QString& text, const QStringList& values);
+
+// The older form for one placeholder, still used by the conversion run:
+// the text with its first placeholder replaced by value.
+QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value);

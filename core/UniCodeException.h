@@ -16,13 +16,17 @@ private:
     QString m_message;
 };
 
-// The text of any failure as the user is shown it.
-inline QString ExceptionText(const std::exception& e)
-{
-    if (const auto* u = dynamic_cast<const UniCodeException*>(&e))
-        return u->Message();
-    return QString::fromStdString(e.what());
+namespace platform {
+class Failure;
 }
+
+// The text of any failure as the user is shown it: a finished message as it
+// is, the facts of a platform::Failure worded through the language file,
+// anything else by its what().
+QString ExceptionText(const std::exception& e);
+
+// A failure below the engine in the program's language.
+QString FailureText(const platform::Failure& failure);
 
 // The conversion of one file failed (its picture could not be read, the
 // document could not be opened, Ghostscript refused its PostScript). The run

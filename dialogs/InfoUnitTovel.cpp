@@ -86,12 +86,10 @@ void TFormInfo::FormCreate()
     AdjustFormCaption(this);
     SetFormCaption(this, LangString("InfoDialog", "Caption", "Information"));
 
-    const QString web = ReplaceFirst(
-        LangString("InfoDialog", "GetInfos", "Weitere Information und neuere Versionen dieses Programmes finden Sie auf: %s"),
-        QStringLiteral("%s"), QStringLiteral("<a href=\"%1\">%2</a>").arg(HomepageUrl(), HomepageText()));
+    const QString web = FillPlaceholders(
+        LangString("InfoDialog", "GetInfos", "Weitere Information und neuere Versionen dieses Programmes finden Sie auf: %s"), {QStringLiteral("<a href=\"%1\">%2</a>").arg(HomepageUrl(), HomepageText())});
     const QString support =
-        ReplaceFirst(LangString("InfoDialog", "SendQuestion", "Anfragen richten Sie bitte direkt an: %s"),
-                     QStringLiteral("%s"), QStringLiteral("<a href=\"email\">%1</a>").arg(SupportAddress()));
+        FillPlaceholders(LangString("InfoDialog", "SendQuestion", "Anfragen richten Sie bitte direkt an: %s"), {QStringLiteral("<a href=\"email\">%1</a>").arg(SupportAddress())});
     const QString wordLine = WordLine();
     const QString programName = QFileInfo(platform::ProgramFilePath()).completeBaseName();
     ElHTMLLabel1->SetCaption(QStringLiteral("<html><img src=\"logo\"></html><BR><BR>") + web +

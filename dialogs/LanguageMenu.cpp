@@ -63,10 +63,9 @@ void LanguageMenu::LanguageItemClick(QAction* item)
     QString caption = item->text();
     caption.remove(QLatin1Char('&'));
     MessageDlg(QString(),
-               ReplaceFirst(LangString("Main", "ChooseLg",
+               FillPlaceholders(LangString("Main", "ChooseLg",
                                        "Sie haben die Sprache %s gewählt. Diese Einstellung wird beim nächsten "
-                                       "Start wirksam."),
-                            QStringLiteral("%s"), caption),
+                                       "Start wirksam."), {caption}),
                mtInformation, MsgButtons({mbOK}));
 }
 

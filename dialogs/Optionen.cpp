@@ -13,10 +13,10 @@
 #include "dialogs/HtmlButton.h"
 #include "dialogs/HtmlCheckBox.h"
 #include "dialogs/PasswordEdit.h"
+#include "dialogs/PasswordRules.h"
 #include "dialogs/SettingControls.h"
-#include "engine/UGraphicPrint.h"
+#include "engine/PrinterSetup.h"
 #include "ghostscript/UGhostscript.h"
-#include "platform/PrinterSystem.h"
 #include "support/SupportInfo.h"
 
 #include <QApplication>
@@ -26,19 +26,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -48,7 +45,6 @@
 #include <QToolButton>
 
 #include <cmath>
-#include <stdexcept>
 
 
 namespace {
@@ -110,21 +106,6 @@ void CheckRadio(QButtonGroup* group, int id)
         b->setChecked(true);
 }
 
-// One of the first 101 lines of the file begins with the PostScript
-// signature; printers may put up to 100 lines of job commands before it.
-bool HasPostScriptSignature(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    for (int line = 0; line < 101 && !file.atEnd(); ++line) {
-        QByteArray text = file.readLine();
-        if (text.startsWith("%!PS-Adobe"))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 QString TFormOption::HomepageUrl() { return QStringLiteral("https://www.kalvinora.org"); }
@@ -168,6 +149,7 @@ TFormOption::TFormOption(ProgramState& state, QWidget* owner) : QDialog(owner), 
     BuildTiffPage();
     BuildBottomRow(main);
 
+    NameControls();
     FormCreate();
 
     // Enter and Escape act on the whole form, whichever control has the focus.
@@ -573,42 +555,77 @@ void TFormOption::BuildBottomRow(QBoxLayout* main)
     main->addLayout(row);
 }
 
+void TFormOption::NameControls()
+{
+    const std::pair<QObject*, const char*> controls[] = {
+        {TabSheetSettings, "TabSheetSettings"}, {TabSheetInput, "TabSheetInput"},
+        {TabSheetOutput, "TabSheetOutput"}, {TabSheetPDF, "TabSheetPDF"},
+        {TabSheetEncryption, "TabSheetEncryption"}, {TabSheetGraphics, "TabSheetGraphics"},
+        {TabSheetTIFF, "TabSheetTIFF"}, {LabelGhostscript, "LabelGhostscript"}, {LabelPrinter, "LabelPrinter"},
+        {LabelJobTimeout, "LabelJobTimeout"}, {ButtonPSDir, "ButtonPSDir"}, {GroupBoxConvBmp, "GroupBoxConvBmp"},
+        {RadioGroupPaperBmp, "RadioGroupPaperBmp"}, {PaperBmpButtons, "PaperBmpButtons"},
+        {GroupBoxPlaceBmp, "GroupBoxPlaceBmp"}, {PositionButtons, "PositionButtons"},
+        {GroupBoxPapersett, "GroupBoxPapersett"}, {SpinBorderLeft, "SpinBorderLeft"},
+        {SpinBorderRight, "SpinBorderRight"}, {SpinBorderTop, "SpinBorderTop"},
+        {SpinBorderBottom, "SpinBorderBottom"}, {RadioGroupGrafQual, "RadioGroupGrafQual"},
+        {GrafQualButtons, "GrafQualButtons"}, {RadioGroupAcrobat, "RadioGroupAcrobat"},
+        {AcrobatButtons, "AcrobatButtons"}, {GroupBoxDocTitle, "GroupBoxDocTitle"},
+        {RadioNoTitleChange, "RadioNoTitleChange"}, {RadioTitleFileName, "RadioTitleFileName"},
+        {RadioTitleFix, "RadioTitleFix"}, {EditTitlePrefix, "EditTitlePrefix"},
+        {EditTitleSuffix, "EditTitleSuffix"}, {GroupBoxPaper, "GroupBoxPaper"},
+        {GroupBoxEncryption, "GroupBoxEncryption"}, {GroupBoxPasswords, "GroupBoxPasswords"},
+        {GroupBoxPermissions, "GroupBoxPermissions"}, {GroupBoxDPI, "GroupBoxDPI"}, {GroupBoxJPEG, "GroupBoxJPEG"},
+        {RadioGray, "RadioGray"}, {RadioRGB, "RadioRGB"}, {RadioGroupBmpColor, "RadioGroupBmpColor"},
+        {BmpColorButtons, "BmpColorButtons"}, {RadioGroupTFExt, "RadioGroupTFExt"}, {TFExtButtons, "TFExtButtons"},
+        {RadioGroupTFCompr, "RadioGroupTFCompr"}, {TFComprButtons, "TFComprButtons"},
+    };
+    for (const auto& [control, name] : controls) {
+        if (control->objectName().isEmpty())
+            control->setObjectName(QLatin1String(name));
+    }
+}
+
 void TFormOption::FormCreate()
 {
-    // 1. The caption component stays only with a Unicode language file.
+    // The caption component stays only with a Unicode language file.
     AdjustFormCaption(this);
-    // 2. Printers: the stored one, else the printer currently selected.
+    FillPrinterList();
+    FillPaperLists();
+    SetTexts();
+    FillGhostscriptList();
+    CopyValuesIn();
+
+    // Both page controls open on their first page.
+    PageControl1->setCurrentIndex(0);
+    PageControl2->setCurrentIndex(0);
+
+    if (GetScreenDPI() != 96)
+        AdjustForScreenResolution();
+}
+
+void TFormOption::FillPrinterList()
+{
     QStringList printers;
     GetPrinterlist(printers);
     ComboBoxPrinter->addItems(printers);
-    int printerIndex = ComboBoxPrinter->findText(m_state.Printer, Qt::MatchFixedString);
-    if (printerIndex < 0) {
-        PrinterSystem& system = PrinterSystem::Instance();
-        int current = system.CurrentIndex();
-        if (current < 0)
-            current = system.IndexOf(system.DefaultPrinterName());
-        if (current >= 0 && current < ComboBoxPrinter->count())
-            printerIndex = current;
-    }
-    ComboBoxPrinter->setCurrentIndex(printerIndex);
+    ComboBoxPrinter->setCurrentIndex(PrinterToOffer(printers, m_state.Printer));
+}
 
-    // 3. Units and papers.
-    {
-        const QSignalBlocker blockPaper(ComboBoxPaper);
-        const QSignalBlocker blockMeasure(ComboBoxMeasure);
-        ComboBoxMeasure->addItem(LangString("Option", "PaperMeasureIn", "Inches"));
-        ComboBoxMeasure->addItem(LangString("Option", "PaperMeasureCM", "cm"));
-        ComboBoxMeasure->addItem(LangString("Option", "PaperMeasurePn", "Punkte"));
-        ComboBoxPaper->addItem(LangString("Option", "PaperUserDef", "benutzerdef."));
-        ComboBoxPaper->addItem(LangString("Option", "PaperGS", "Ghostscript"));
-        for (const PaperSize& paper : PaperTable)
-            ComboBoxPaper->addItem(QString::fromLatin1(paper.name));
-    }
+void TFormOption::FillPaperLists()
+{
+    const QSignalBlocker blockPaper(ComboBoxPaper);
+    const QSignalBlocker blockMeasure(ComboBoxMeasure);
+    ComboBoxMeasure->addItem(LangString("Option", "PaperMeasureIn", "Inches"));
+    ComboBoxMeasure->addItem(LangString("Option", "PaperMeasureCM", "cm"));
+    ComboBoxMeasure->addItem(LangString("Option", "PaperMeasurePn", "Punkte"));
+    ComboBoxPaper->addItem(LangString("Option", "PaperUserDef", "benutzerdef."));
+    ComboBoxPaper->addItem(LangString("Option", "PaperGS", "Ghostscript"));
+    for (const PaperSize& paper : PaperTable)
+        ComboBoxPaper->addItem(QString::fromLatin1(paper.name));
+}
 
-    // 4. Texts.
-    SetTexts();
-
-    // 5. Ghostscript installations.
+void TFormOption::FillGhostscriptList()
+{
     const TGhostscriptPool* pool = m_state.GhostscriptPool.get();
     if (pool && pool->Count() > 0) {
         for (int i = 0; i < pool->Count(); ++i)
@@ -618,16 +635,6 @@ void TFormOption::FormCreate()
         ComboBoxGhostscript->addItem(QStringLiteral("Ghostscript not found"));
         ComboBoxGhostscript->setCurrentIndex(0);
     }
-
-    // 6. to 10.
-    CopyValuesIn();
-
-    // 11. Both page controls open on their first page.
-    PageControl1->setCurrentIndex(0);
-    PageControl2->setCurrentIndex(0);
-
-    if (GetScreenDPI() != 96)
-        AdjustForScreenResolution();
 }
 
 void TFormOption::SetTexts()
@@ -652,10 +659,9 @@ void TFormOption::SetTexts()
     LabelGhostscript->setText(LangString("Option", "GsCaption", "Installation Ghostscript"));
     const QString gsLink = QStringLiteral("<font color=\"blue\"><u>") + QString::fromLatin1(kGhostscriptDownload) +
                            QStringLiteral("</u></font>");
-    const QString gsHint = Html(ReplaceFirst(
+    const QString gsHint = Html(FillPlaceholders(
         LangString("Option", "GsHint",
-                   "Die Ghostscript-Installation, mit der konvertiert wird.<br>Ghostscript erhalten Sie unter %s"),
-        QStringLiteral("%s"), gsLink));
+                   "Die Ghostscript-Installation, mit der konvertiert wird.<br>Ghostscript erhalten Sie unter %s"), {gsLink}));
     LabelGhostscript->setToolTip(gsHint);
     ComboBoxGhostscript->setToolTip(gsHint);
     ButtonTest->setText(LangString("Option", "TestCaption", "&Testen"));
@@ -966,17 +972,7 @@ void TFormOption::ButtonSupportInfoClick()
     const QString target = dialog.selectedFiles().constFirst();
 
     try {
-        const QString archive = CreateSupportInfo(m_state.GhostscriptPool.get());
-        QFile source(archive);
-        if (!source.open(QIODevice::ReadOnly))
-            throw UniCodeException(source.fileName() + QStringLiteral(": ") + source.errorString());
-        // Written beside the target and then put in its place, so that a
-        // failed copy leaves an existing file as it was.
-        QSaveFile copy(target);
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) != source.size() || !copy.commit())
-            throw UniCodeException(ReplaceFirst(
-                LangString("Option", "SupportSaveFailed", "Die Datei %s konnte nicht geschrieben werden."),
-                QStringLiteral("%s"), target) + QStringLiteral("\n") + copy.errorString());
+        SaveSupportInfo(m_state.GhostscriptPool.get(), target);
     } catch (const std::exception& e) {
         WriteProtocol(QStringLiteral("Error SupportInfo: ") + ExceptionText(e));
         MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
@@ -1055,12 +1051,10 @@ void TFormOption::ButtonOKClick()
     };
     for (const PasswordStep& step : steps) {
         QString typed = step.edit->text();
-        if (typed != *step.stored && !typed.isEmpty()) {
-            if (!RepeatPassword(step.prompt, typed))
-                return;
-            *step.stored = typed;
+        if (!ConfirmChangedPassword(typed, *step.stored, step.prompt))
+            return;
+        if (typed != step.edit->text())
             step.edit->setText(typed);
-        }
     }
 
     // 3. A changed printer is looked up again before the next conversion.
@@ -1168,72 +1162,11 @@ void TFormOption::ButtonTestClick()
 
     SetControlsBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    WriteProtocol(QStringLiteral("Start Test"));
-
-    const QString bmpFile = GetDataFolder() + QStringLiteral("test.bmp");
-    const QString psFile = GetDataFolder() + QStringLiteral("test.ps");
-    QStringList report;
-    bool success = false;
-    QString error;
-    try {
-        QImage pixel(1, 1, QImage::Format_RGB32);
-        pixel.fill(Qt::white);
-        if (!pixel.save(bmpFile, "BMP"))
-            throw std::runtime_error(QStringLiteral("%1: cannot be written").arg(bmpFile).toStdString());
-        report << LangString("Option", "CreateTestBMP", "Testgrafik erstellt");
-
-        const QString printer = ComboBoxPrinter->currentText();
-        PrinterSystem::Instance().SelectCurrent(FindPrinterIndex(printer));
-        report << LangString("Option", "PrinterOK", "Drucker \"%s\" erfolgreich eingestellt.")
-                      .replace(QStringLiteral("%s"), printer);
-
-        {
-            TGrafikPrint print(bmpFile);
-            print.Print(psFile);
-        }
-        report << LangString("Option", "PrintTestBMP", "Testgrafik gedruckt");
-
-        QCoreApplication::processEvents();
-
-        success = HasPostScriptSignature(psFile);
-        report << QString();
-        if (success)
-            report << LangString("Option", "TestSuccess",
-                                 "Erzeugtes Dokument geprüft: Druckertreiber unterstützt%sdie Erstellung von "
-                                 "Postscript-Dokumenten.")
-                          .replace(QStringLiteral("%s"), QStringLiteral("\n"));
-        else
-            report << LangString("Option", "TestFail",
-                                 "Erzeugtes Dokument geprüft: Druckertreiber erzeugt%sKEINE Postscript-Dokumente. "
-                                 "Bitte versuchen Sie%seinen anderen Druckertreiber, z.B. \"HP Color Laserjet 5/5M "
-                                 "PS\".")
-                          .replace(QStringLiteral("%s"), QStringLiteral("\n"));
-    } catch (const std::exception& e) {
-        error = ExceptionText(e);
-    }
-
-    // Whatever happened: the work files go, the form comes back.
-    QFile::remove(psFile);
-    QFile::remove(bmpFile);
+    const PrinterTestResult result = TestPrinter(ComboBoxPrinter->currentText());
     QApplication::restoreOverrideCursor();
     QApplication::beep();
     SetControlsBusy(false);
-
-    if (!error.isEmpty()) {
-        WriteProtocol(QStringLiteral("Error Test: ") + error);
-        MessageDlg(QString(), error, mtError, MsgButtons({mbOK}));
-        return;
-    }
-
-    const QString heading =
-        success ? LangString("Option", "OutputSuccess", "Der Vorgang wurde erfolgreich abgeschlossen:%s")
-                : LangString("Option", "OutputError", "Der Vorgang schlug fehl. Bitte überprüfen Sie das Protokoll:%s");
-    const QString body = report.join(QLatin1Char('\n'));
-    if (heading.endsWith(QStringLiteral("%s")))
-        MessageDlg(heading.chopped(2), body, mtInformation, MsgButtons({mbOK}));
-    else
-        MessageDlg(QString(), ReplaceFirst(heading, QStringLiteral("%s"), QStringLiteral("\n\n") + body), mtInformation,
-                   MsgButtons({mbOK}));
+    ReportPrinterTest(result);
 }
 
 bool ShowOptions(ProgramState& state, QWidget* parent)

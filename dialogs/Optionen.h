@@ -39,6 +39,27 @@ public:
     explicit TFormOption(ProgramState& state, QWidget* owner = nullptr);
     ~TFormOption() override;
 
+    // Handlers, named after their control and event.
+    void ButtonOKClick();
+    void ButtonTestClick();
+    void ButtonProtocolClick();
+    void ButtonSupportInfoClick();
+    void ButtonPSDirClick();
+    void CheckBoxPSDirClick();
+    void ComboBoxPaperChange();
+    void ComboBoxMeasureChange();
+    void TrackBarJPEGQualChange();
+
+    // The maker's web page behind the link label.
+    static QString HomepageUrl();
+
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // The page controls: settings, input and output; the output page holds
     // PDF, encryption, raster and TIFF.
     QTabWidget* PageControl1;
@@ -147,27 +168,6 @@ public:
     HtmlButton* ButtonOK;
     QPushButton* ButtonCancel;
 
-    // Handlers, named after their control and event.
-    void ButtonOKClick();
-    void ButtonTestClick();
-    void ButtonProtocolClick();
-    void ButtonSupportInfoClick();
-    void ButtonPSDirClick();
-    void CheckBoxPSDirClick();
-    void ComboBoxPaperChange();
-    void ComboBoxMeasureChange();
-    void TrackBarJPEGQualChange();
-
-    // The maker's web page behind the link label.
-    static QString HomepageUrl();
-
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void BuildSettingsPage();
     void BuildInputPage();
     void BuildPdfPage();
@@ -177,6 +177,14 @@ private:
     void BuildBottomRow(QBoxLayout* layout);
 
     void FormCreate();
+    // Gives each control its member's name, for tools (and tests) that
+    // find controls by name.
+    void NameControls();
+    // The printers, the stored one (or its stand-in) chosen.
+    void FillPrinterList();
+    void FillPaperLists();
+    // The Ghostscript installations found, the chosen one selected.
+    void FillGhostscriptList();
     void SetTexts();
     void CopyValuesIn();
     // The controls that show one settings key as it is.

@@ -19,7 +19,7 @@ namespace {
 UniCodeException Unreadable(const QString& path, const QString& reason)
 {
     return UniCodeException(
-        ReplaceFirst(LangString("Main", "GraphicUnreadable", "Datei \"%s\" kann nicht gelesen werden"), "%s", path) +
+        FillPlaceholders(LangString("Main", "GraphicUnreadable", "Datei \"%s\" kann nicht gelesen werden"), {path}) +
         ": " + reason);
 }
 
@@ -215,8 +215,8 @@ std::optional<PrintPicture> TGrafikPrint::LoadPageBitmap(int page) const
     const QString suffix = QFileInfo(m_fileName).suffix().toLower();
     static const QStringList supported{"bmp", "jpeg", "jpg", "png", "gif"};
     if (suffix.isEmpty() || !supported.contains(suffix))
-        throw UniCodeException(ReplaceFirst(
-            LangString("Main", "GraphicUnsupported", "Datei \"%s\": nicht unterstütztes Format"), "%s", m_fileName));
+        throw UniCodeException(FillPlaceholders(
+            LangString("Main", "GraphicUnsupported", "Datei \"%s\": nicht unterstütztes Format"), {m_fileName}));
     if (page != 0)
         return std::nullopt;
 
@@ -305,9 +305,9 @@ void TGrafikPrint::Print(const QString& outputFile)
             PlacePicture(printer->PageSize(), printer->DpiX(), printer->DpiY(), size,
                          Margins{m_marginLeft, m_marginTop, m_marginRight, m_marginBottom}, m_horizontal, m_vertical);
         if (!target)
-            throw UniCodeException(ReplaceFirst(
+            throw UniCodeException(FillPlaceholders(
                 LangString("Main", "GraphicNoRoom", "Datei \"%s\": Die Seitenränder lassen keinen Platz für das Bild"),
-                "%s", m_fileName));
+                {m_fileName}));
         printer->BeginDoc(QFileInfo(m_fileName).fileName());
         printer->DrawPicture(*target, *picture);
     }

@@ -10,6 +10,7 @@
 #include "ghostscript/OutputStaging.h"
 #include "ghostscript/PSFileTags.h"
 #include "ghostscript/UGhostscript.h"
+#include "platform/Failure.h"
 #include "platform/PdfDocument.h"
 
 #include <QDateTime>
@@ -483,7 +484,7 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     const JobFolderGuard removeJobFolder(jobFolder);
     if (jobFolder.isEmpty()) {
         WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + reason);
-        throw std::runtime_error((GetDataFolder() + QStringLiteral(": ") + reason).toStdString());
+        throw platform::Failure(platform::FailureKind::CannotCreate, GetDataFolder(), reason);
     }
     const QString paramPath = jobFolder + QStringLiteral("/paramgs.inf");
     WriteProtocol(QStringLiteral("Param: ") + paramPath);
@@ -499,28 +500,27 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
             if (fd >= 0)
                 ::close(fd);
             WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + error);
-            throw std::runtime_error((paramPath + QStringLiteral(": ") + error).toStdString());
+            throw platform::Failure(platform::FailureKind::CannotCreate, paramPath, error);
         }
         for (const QString& line : lines) {
             const QByteArray bytes = line.toLocal8Bit() + "\r\n";
             if (param.write(bytes) != bytes.size())
-                throw std::runtime_error((paramPath + QStringLiteral(": ") + param.errorString()).toStdString());
+                throw platform::Failure(platform::FailureKind::CannotWrite, paramPath, param.errorString());
             if (line.startsWith(QLatin1String("\"-sOutputFile#")))
                 WriteProtocol(QStringLiteral("Create Outfile to: ") + GsOutputName(state, outputPath));
             else if (line == QLatin1String("-f"))
                 WriteProtocol(QStringLiteral("Create PDF from ") + psInput);
         }
         if (!param.flush())
-            throw std::runtime_error((paramPath + QStringLiteral(": ") + param.errorString()).toStdString());
+            throw platform::Failure(platform::FailureKind::CannotWrite, paramPath, param.errorString());
         param.close();
     }
 
+    if (!state.ChosenGhostscript)
+        RaiseGsWin32Error(QStringLiteral("gs: ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     int exitCode = 0;
     QByteArray output;
-    try {
-        if (!state.ChosenGhostscript)
-            throw std::runtime_error(
-                (QStringLiteral("gs: ") + QString::fromLocal8Bit(std::strerror(ENOENT))).toStdString());
+    {
         const QString exe = state.ChosenGhostscript->ExePath();
         WriteProtocol(exe);
         WriteProtocol(QStringLiteral("paramfile: ") + paramPath);
@@ -541,14 +541,9 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         if (run.end == platform::ChildEnd::NotStarted) {
             const QFileInfo info(exe);
             const int error = !info.exists() ? ENOENT : (!info.isExecutable() ? EACCES : ENOEXEC);
-            throw std::runtime_error((exe + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)))
-                                         .toStdString());
+            RaiseGsWin32Error(exe + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
         }
         WriteProtocol(QStringLiteral("Ghost OK"));
-    } catch (const UniCodeException&) {
-        throw;
-    } catch (const std::exception& e) {
-        RaiseGsWin32Error(QString::fromStdString(e.what()));
     }
 
     const QString message = GsMessageFromOutput(output);

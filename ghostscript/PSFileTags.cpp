@@ -4,6 +4,7 @@
 #include "core/PathAliases.h"
 #include "core/Protocol.h"
 #include "core/Tools.h"
+#include "platform/Failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,9 +108,9 @@ void Log(const QString& message)
     }
 }
 
-[[noreturn]] void Fail(const QFile& file)
+[[noreturn]] void Fail(const QFile& file, platform::FailureKind kind)
 {
-    throw std::runtime_error((file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
+    throw platform::Failure(kind, file.fileName(), file.errorString());
 }
 
 // Copies the text line by line, replacing the first title, creator and owner
@@ -133,7 +134,7 @@ public:
         for (;;) {
             const qint64 n = in.read(block.get(), kBlockSize);
             if (n < 0)
-                Fail(in);
+                Fail(in, platform::FailureKind::CannotRead);
             if (n == 0)
                 break;
             const char* end = block.get() + n;
@@ -318,7 +319,7 @@ private:
         if (m_used == 0)
             return;
         if (m_out.write(m_buffer.get(), m_used) != m_used)
-            Fail(m_out);
+            Fail(m_out, platform::FailureKind::CannotWrite);
         m_used = 0;
     }
 
@@ -354,8 +355,8 @@ qint64 ReserveRoom(QFile& out, qint64 size)
 void RenameOver(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw std::runtime_error(
-            QStringLiteral("%1 -> %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        throw platform::Failure(platform::FailureKind::CannotWrite, to,
+                                from + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 }  // namespace
@@ -410,18 +411,18 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
     bool newCreated = false;
     try {
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            Fail(in);
+            Fail(in, platform::FailureKind::CannotRead);
         // The copy is always a new file of the program's own: a file or link
         // that already has the ".new" name is left alone, and the next free
         // name (".new~1", ...) is taken.
         QString reason;
         newPath = CreateOwnFileFreeName(target + QStringLiteral(".new"), QString(), &reason);
         if (newPath.isEmpty())
-            throw std::runtime_error((target + QStringLiteral(".new: ") + reason).toStdString());
+            throw platform::Failure(platform::FailureKind::CannotCreate, target + QStringLiteral(".new"), reason);
         newCreated = true;
         out.setFileName(newPath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-            Fail(out);
+            Fail(out, platform::FailureKind::CannotWrite);
         out.setPermissions(in.permissions());
 
         const qint64 reserved = ReserveRoom(out, in.size());
@@ -432,11 +433,11 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
         // Room claimed beyond a copy that came out shorter would stay taken
         // with the file; cutting the file at its own length gives it back.
         if (complete && out.size() < reserved && !out.resize(out.size()))
-            Fail(out);
+            Fail(out, platform::FailureKind::CannotWrite);
         in.close();
         out.close();
         if (out.error() != QFileDevice::NoError)
-            Fail(out);
+            Fail(out, platform::FailureKind::CannotWrite);
 
         if (!complete) {
             Log(QStringLiteral("Fehler beim Umkopieren in SetPSFileTags"));

@@ -1,5 +1,6 @@
 #include "platform/PostScriptPrinter.h"
 
+#include "platform/Failure.h"
 #include "platform/JpegInfo.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemPaths.h"
@@ -104,7 +105,7 @@ public:
     explicit FlateEncoder(Ascii85Encoder& out) : m_out(out)
     {
         if (deflateInit(&m_stream, Z_BEST_SPEED) != Z_OK)
-            throw std::runtime_error("zlib: deflateInit failed");
+            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"), QStringLiteral("deflateInit"));
     }
     ~FlateEncoder() { deflateEnd(&m_stream); }
     FlateEncoder(const FlateEncoder&) = delete;
@@ -133,7 +134,7 @@ private:
         m_stream.avail_out = sizeof m_chunk;
         const int result = deflate(&m_stream, flush);
         if (result == Z_STREAM_ERROR)
-            throw std::runtime_error("zlib: deflate failed");
+            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"), QStringLiteral("deflate"));
         m_out.Put(m_chunk, qsizetype(sizeof m_chunk - m_stream.avail_out));
         return result;
     }
@@ -175,10 +176,129 @@ QByteArray CommentText(const QString& text)
     return bytes;
 }
 
-QString NotPrintingText() { return QStringLiteral("Es wird gerade nicht gedruckt"); }
-
 // A pixel over white paper.
 inline unsigned char OverWhite(int channel, int alpha) { return (channel * alpha + 255 * (255 - alpha) + 127) / 255; }
+
+
+// How a picture without its own compressed data goes into the file: its
+// colour space, the bits of one sample, and the pixels to write (a
+// one-bit picture always with its most significant bit first).
+struct LosslessLayout {
+    enum Kind { Gray, Rgb, Palette };
+    Kind kind = Rgb;
+    int bits = 8;
+    QImage source;
+};
+
+LosslessLayout LosslessLayoutOf(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    LosslessLayout layout;
+    layout.source = image;
+    if ((format == QImage::Format_Mono || format == QImage::Format_MonoLSB) && image.colorCount() >= 2) {
+        layout.kind = LosslessLayout::Palette;
+        layout.bits = 1;
+        if (format == QImage::Format_MonoLSB)
+            layout.source = image.convertToFormat(QImage::Format_Mono);
+    } else if (format == QImage::Format_Indexed8 && image.colorCount() > 0) {
+        layout.kind = LosslessLayout::Palette;
+    } else if (format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16) {
+        layout.kind = LosslessLayout::Gray;
+    }
+    return layout;
+}
+
+// The indexed colour space: palette entries laid over white, the lookup
+// string in hex, in short lines.
+QByteArray IndexedColorSpace(const QList<QRgb>& table)
+{
+    QByteArray space = "[/Indexed /DeviceRGB " + Num(int(table.size()) - 1) + " <";
+    for (int i = 0; i < table.size(); ++i) {
+        const QRgb c = table[i];
+        const int a = qAlpha(c);
+        const unsigned char rgb[3] = {OverWhite(qRed(c), a), OverWhite(qGreen(c), a), OverWhite(qBlue(c), a)};
+        if (i % 10 == 0)
+            space += "\n";
+        space += QByteArray(reinterpret_cast<const char*>(rgb), 3).toHex();
+    }
+    return space + "\n>] setcolorspace\n";
+}
+
+// The colour space and the image dictionary in front of the picture data.
+QByteArray LosslessImageHead(const LosslessLayout& layout)
+{
+    const int width = layout.source.width();
+    const int height = layout.source.height();
+    QByteArray head;
+    if (layout.kind == LosslessLayout::Palette) {
+        head = IndexedColorSpace(layout.source.colorTable());
+        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent " +
+                Num(layout.bits) + " /Decode [0 " + Num((1 << layout.bits) - 1) + "]";
+    } else {
+        const bool gray = layout.kind == LosslessLayout::Gray;
+        head = gray ? "/DeviceGray setcolorspace\n" : "/DeviceRGB setcolorspace\n";
+        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent 8 /Decode [" +
+                (gray ? QByteArray("0 1") : QByteArray("0 1 0 1 0 1")) + "]";
+    }
+    return head + " /ImageMatrix [" + Num(width) + " 0 0 " + Num(height) +
+           " 0 0] >>\n{ /FlateDecode filter } KvImage\n";
+}
+
+// Rows whose stored bytes are the samples as they are written.
+void PutScanLines(FlateEncoder& flate, const QImage& image, qsizetype rowBytes)
+{
+    for (int y = 0; y < image.height(); ++y)
+        flate.Put(image.constScanLine(y), rowBytes);
+}
+
+// One row of 32-bit pixels as RGB bytes over white paper.
+void ToRgbRow(const QRgb* px, int width, QImage::Format format, unsigned char* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb c = px[x];
+        unsigned char* o = out + 3 * x;
+        if (format == QImage::Format_RGB32) {
+            o[0] = qRed(c), o[1] = qGreen(c), o[2] = qBlue(c);
+        } else if (format == QImage::Format_ARGB32_Premultiplied) {
+            const int lift = 255 - qAlpha(c);
+            o[0] = qRed(c) + lift, o[1] = qGreen(c) + lift, o[2] = qBlue(c) + lift;
+        } else {
+            const int a = qAlpha(c);
+            o[0] = OverWhite(qRed(c), a), o[1] = OverWhite(qGreen(c), a), o[2] = OverWhite(qBlue(c), a);
+        }
+    }
+}
+
+// Every other layout: converted a band of rows at a time, so that a large
+// picture is never held twice; 32-bit RGB pixels are read in place.
+void PutConvertedRows(FlateEncoder& flate, const LosslessLayout& layout)
+{
+    const QImage& source = layout.source;
+    const int width = source.width();
+    const int height = source.height();
+    const QImage::Format format = source.format();
+    const bool gray = layout.kind == LosslessLayout::Gray;
+    const bool direct = !gray && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                                  format == QImage::Format_ARGB32_Premultiplied);
+    const QImage::Format bandFormat = gray ? QImage::Format_Grayscale8 : QImage::Format_ARGB32;
+    const int bandRows = 64;
+    QByteArray row(qsizetype(width) * 3, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(row.data());
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const QImage band = direct ? QImage() : source.copy(0, top, width, rows).convertToFormat(bandFormat);
+        for (int r = 0; r < rows; ++r) {
+            if (gray) {
+                flate.Put(band.constScanLine(r), width);
+                continue;
+            }
+            const auto* px = reinterpret_cast<const QRgb*>(direct ? source.constScanLine(top + r)
+                                                                   : band.constScanLine(r));
+            ToRgbRow(px, width, direct ? format : bandFormat, out);
+            flate.Put(out, row.size());
+        }
+    }
+}
 
 }  // namespace
 
@@ -236,25 +356,21 @@ void PostScriptPrinter::FailWrite()
     const QString reason = m_file->errorString();
     const QString path = m_filePath;
     Abandon();
-    throw std::runtime_error(
-        QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, reason).toStdString());
+    throw platform::Failure(platform::FailureKind::CannotWrite, path, reason);
 }
 
 void PostScriptPrinter::BeginDoc(const QString& title)
 {
     if (Printing())
-        throw std::runtime_error("Es wird bereits gedruckt");
+        throw platform::Failure(platform::FailureKind::PrinterBusy, m_name);
     if (m_port.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("Für den Drucker \"%1\" ist keine Ausgabedatei gesetzt").arg(m_name).toStdString());
+        throw platform::Failure(platform::FailureKind::NoPrinterPort, m_name);
 
     auto file = std::make_unique<QFile>(m_port);
     // Unbuffered: the program's own buffer is written in large pieces, and
     // a full disk shows at the write that failed.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                                     .arg(m_port, file->errorString())
-                                     .toStdString());
+        throw platform::Failure(platform::FailureKind::CannotCreate, m_port, file->errorString());
     struct stat info {};
     m_regularFile = fstat(file->handle(), &info) == 0 && S_ISREG(info.st_mode);
     m_file = std::move(file);
@@ -324,7 +440,7 @@ void PostScriptPrinter::BeginDoc(const QString& title)
 void PostScriptPrinter::DrawPicture(const QRect& target, const PrintPicture& picture)
 {
     if (!Printing())
-        throw std::runtime_error(NotPrintingText().toStdString());
+        throw platform::Failure(platform::FailureKind::NotPrinting, m_name);
     if (target.width() <= 0 || target.height() <= 0)
         return;
 
@@ -334,7 +450,7 @@ void PostScriptPrinter::DrawPicture(const QRect& target, const PrintPicture& pic
     const QSize shown = jpeg.orientation >= 5 ? QSize(jpeg.height, jpeg.width) : QSize(jpeg.width, jpeg.height);
     const bool dct = jpeg.EmbeddableAsDct() && (picture.image.isNull() || picture.image.size() == shown);
     if (!dct && picture.image.isNull())
-        throw std::runtime_error("Das Bild enthält keine Bildpunkte");
+        throw platform::Failure(platform::FailureKind::NoPixels, QString());
 
     try {
         Out("gsave\n" + Num(target.x()) + " " + Num(target.y()) + " translate " + Num(target.width()) + " " +
@@ -404,97 +520,17 @@ void PostScriptPrinter::WriteDctImage(const JpegInfo& jpeg, const QByteArray& da
 
 void PostScriptPrinter::WriteLosslessImage(const QImage& image)
 {
-    const int width = image.width();
-    const int height = image.height();
-    const QImage::Format format = image.format();
-
-    enum class Kind { Gray, Rgb, Palette };
-    Kind kind = Kind::Rgb;
-    int bits = 8;
-    QImage source = image;
-    if ((format == QImage::Format_Mono || format == QImage::Format_MonoLSB) && image.colorCount() >= 2) {
-        kind = Kind::Palette;
-        bits = 1;
-        if (format == QImage::Format_MonoLSB)
-            source = image.convertToFormat(QImage::Format_Mono);
-    } else if (format == QImage::Format_Indexed8 && image.colorCount() > 0) {
-        kind = Kind::Palette;
-    } else if (format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16) {
-        kind = Kind::Gray;
-    }
-
-    QByteArray head;
-    if (kind == Kind::Palette) {
-        // Palette entries laid over white; the lookup string in hex, in
-        // short lines.
-        const QList<QRgb> table = source.colorTable();
-        head = "[/Indexed /DeviceRGB " + Num(int(table.size()) - 1) + " <";
-        for (int i = 0; i < table.size(); ++i) {
-            const QRgb c = table[i];
-            const int a = qAlpha(c);
-            const unsigned char rgb[3] = {OverWhite(qRed(c), a), OverWhite(qGreen(c), a), OverWhite(qBlue(c), a)};
-            if (i % 10 == 0)
-                head += "\n";
-            head += QByteArray(reinterpret_cast<const char*>(rgb), 3).toHex();
-        }
-        head += "\n>] setcolorspace\n";
-        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent " +
-                Num(bits) + " /Decode [0 " + Num((1 << bits) - 1) + "]";
-    } else {
-        head = kind == Kind::Gray ? "/DeviceGray setcolorspace\n" : "/DeviceRGB setcolorspace\n";
-        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent 8 /Decode [" +
-                (kind == Kind::Gray ? QByteArray("0 1") : QByteArray("0 1 0 1 0 1")) + "]";
-    }
-    head += " /ImageMatrix [" + Num(width) + " 0 0 " + Num(height) + " 0 0] >>\n{ /FlateDecode filter } KvImage\n";
-    Out(head);
+    const LosslessLayout layout = LosslessLayoutOf(image);
+    Out(LosslessImageHead(layout));
 
     Ascii85Encoder a85([this](QByteArrayView line) { Out(line); });
     FlateEncoder flate(a85);
-
-    if (kind == Kind::Palette) {
-        const qsizetype rowBytes = (qsizetype(width) * bits + 7) / 8;
-        for (int y = 0; y < height; ++y)
-            flate.Put(source.constScanLine(y), rowBytes);
-    } else if (kind == Kind::Gray && format == QImage::Format_Grayscale8) {
-        for (int y = 0; y < height; ++y)
-            flate.Put(source.constScanLine(y), width);
-    } else {
-        // Other layouts are converted a band of rows at a time, so a large
-        // picture is never held twice.
-        const bool direct = kind == Kind::Rgb && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-                                                  format == QImage::Format_ARGB32_Premultiplied);
-        const QImage::Format bandFormat = kind == Kind::Gray ? QImage::Format_Grayscale8 : QImage::Format_ARGB32;
-        const int bandRows = 64;
-        QByteArray row(qsizetype(width) * 3, Qt::Uninitialized);
-        auto* out = reinterpret_cast<unsigned char*>(row.data());
-        for (int top = 0; top < height; top += bandRows) {
-            const int rows = std::min(bandRows, height - top);
-            const QImage band = direct ? QImage() : source.copy(0, top, width, rows).convertToFormat(bandFormat);
-            for (int r = 0; r < rows; ++r) {
-                if (kind == Kind::Gray) {
-                    flate.Put(band.constScanLine(r), width);
-                    continue;
-                }
-                const auto* px = reinterpret_cast<const QRgb*>(direct ? source.constScanLine(top + r)
-                                                                       : band.constScanLine(r));
-                const QImage::Format f = direct ? format : bandFormat;
-                for (int x = 0; x < width; ++x) {
-                    const QRgb c = px[x];
-                    unsigned char* o = out + 3 * x;
-                    if (f == QImage::Format_RGB32) {
-                        o[0] = qRed(c), o[1] = qGreen(c), o[2] = qBlue(c);
-                    } else if (f == QImage::Format_ARGB32_Premultiplied) {
-                        const int lift = 255 - qAlpha(c);
-                        o[0] = qRed(c) + lift, o[1] = qGreen(c) + lift, o[2] = qBlue(c) + lift;
-                    } else {
-                        const int a = qAlpha(c);
-                        o[0] = OverWhite(qRed(c), a), o[1] = OverWhite(qGreen(c), a), o[2] = OverWhite(qBlue(c), a);
-                    }
-                }
-                flate.Put(out, row.size());
-            }
-        }
-    }
+    if (layout.kind == LosslessLayout::Palette)
+        PutScanLines(flate, layout.source, (qsizetype(layout.source.width()) * layout.bits + 7) / 8);
+    else if (layout.kind == LosslessLayout::Gray && layout.source.format() == QImage::Format_Grayscale8)
+        PutScanLines(flate, layout.source, layout.source.width());
+    else
+        PutConvertedRows(flate, layout);
     flate.Finish();
     a85.Finish();
 }
@@ -502,7 +538,7 @@ void PostScriptPrinter::WriteLosslessImage(const QImage& image)
 void PostScriptPrinter::EndDoc()
 {
     if (!Printing())
-        throw std::runtime_error(NotPrintingText().toStdString());
+        throw platform::Failure(platform::FailureKind::NotPrinting, m_name);
 
     QByteArray box = "0 0 0 0", hiBox = "0 0 0 0";
     if (!m_marks.isNull()) {

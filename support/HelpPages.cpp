@@ -92,7 +92,6 @@ void OpenHelpPage(const QString& path, const std::function<void()>& build)
         OpenOnDesktop(path);
         return;
     }
-    const QString text = ReplaceFirst(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."),
-                                      QStringLiteral("%s"), QStringLiteral("\n\n") + path + QStringLiteral("\n\n"));
+    const QString text = FillPlaceholders(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."), {QStringLiteral("\n\n") + path + QStringLiteral("\n\n")});
     MessageDlg(QString(), text, mtInformation, MsgButtons({mbOK}));
 }

@@ -36,7 +36,7 @@ int GetOfficeVersion(const QString& registryName)
     if (!ok) {
         const QString text =
             LangString("Tools", "InvalidOfficeVersion", "Die registrierte Version \"%s\" enthält keine gültige Versionsnummer.");
-        throw UniCodeException(ReplaceFirst(text, QStringLiteral("%s"), value));
+        throw UniCodeException(FillPlaceholders(text, {value}));
     }
 
     switch (version) {
@@ -65,5 +65,5 @@ QString GetWordInfo()
         text = LangString("Tools", "NoOffice", "kein %s gefunden");
     if (versionClass <= 5)
         name += QString::fromLatin1(kVersionTexts[versionClass]);
-    return ReplaceFirst(text, QStringLiteral("%s"), name);
+    return FillPlaceholders(text, {name});
 }

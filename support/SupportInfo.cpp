@@ -1,5 +1,6 @@
 #include "support/SupportInfo.h"
 
+#include "core/LanguageFile.h"
 #include "core/Protocol.h"
 #include "core/Settings.h"
 #include "core/Tools.h"
@@ -10,6 +11,7 @@
 #include "support/CABFile.h"
 #include "support/OfficeDetection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
@@ -85,4 +87,19 @@ QString CreateSupportInfo(const TGhostscriptPool* ghostscripts)
     }
     cab.Build();
     return target;
+}
+
+void SaveSupportInfo(const TGhostscriptPool* ghostscripts, const QString& target)
+{
+    const QString archive = CreateSupportInfo(ghostscripts);
+    QFile source(archive);
+    if (!source.open(QIODevice::ReadOnly))
+        throw UniCodeException(source.fileName() + QStringLiteral(": ") + source.errorString());
+    // Written beside the target and then put in its place, so that a failed
+    // copy leaves an existing file as it was.
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) != source.size() || !copy.commit())
+        throw UniCodeException(FillPlaceholders(LangString("Option", "SupportSaveFailed",
+                                                       "Die Datei %s konnte nicht geschrieben werden."), {target})
+                               + QStringLiteral("\n") + copy.errorString());
 }

@@ -37,3 +37,9 @@ QStringList SystemInfoLines(const SupportSystemFacts& facts, const TGhostscriptP
 // UniCodeException when system.txt cannot be written or the registered Word
 // version is not a number.
 QString CreateSupportInfo(const TGhostscriptPool* ghostscripts);
+
+// Builds the support archive and copies it to target, which the user chose.
+// The copy is written beside target and then put in its place, so that a
+// failure leaves an existing file as it was. Raises what CreateSupportInfo
+// raises, and UniCodeException naming target when the copy fails.
+void SaveSupportInfo(const TGhostscriptPool* ghostscripts, const QString& target);

@@ -3,6 +3,9 @@
 
 #include "core/LanguageFile.h"
 #include "core/Protocol.h"
+#include "core/Tools.h"
+#include "core/UniCodeException.h"
+#include "platform/Failure.h"
 #include "platform/SystemPaths.h"
 
 #include <QApplication>
@@ -220,6 +223,52 @@ private slots:
         QCOMPARE(LangString("Texte", "Missing", "Vorgabe"), QStringLiteral("Vorgabe"));
         OpenLanguageFile(QString());
         QCOMPARE(LangString("Texte", "Gruss", "default"), QStringLiteral("default"));
+    }
+
+    // Every text is filled in one pass, "%s" and "%d" alike and in turn.
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("two texts") << "Die Datei %s kann nicht gelesen werden: %s" << QStringList{"a.doc", "kein Zugriff"}
+                                   << "Die Datei a.doc kann nicht gelesen werden: kein Zugriff";
+        QTest::newRow("a number") << "%d Dokument(e) konvertiert." << QStringList{"3"} << "3 Dokument(e) konvertiert.";
+        QTest::newRow("a value holding a placeholder stays") << "%s: %s" << QStringList{"100%s.doc", "x"}
+                                                             << "100%s.doc: x";
+        QTest::newRow("fewer values leave the rest") << "%s und %s" << QStringList{"eins"} << "eins und %s";
+        QTest::newRow("more values than places") << "nur %s" << QStringList{"eins", "zwei"} << "nur eins";
+        QTest::newRow("a lone percent sign") << "100 % von %s" << QStringList{"x"} << "100 % von x";
+    }
+    void placeholders()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QFETCH(QString, filled);
+        QCOMPARE(FillPlaceholders(text, values), filled);
+    }
+
+    // A failure below the engine carries facts; the user reads them in the
+    // language of the language file, the log in English.
+    void failureIsWordedInTheUsersLanguage()
+    {
+        const platform::Failure full(platform::FailureKind::CannotWrite, QStringLiteral("/tmp/out/a.ps"),
+                                     QStringLiteral("No space left on device"));
+        const platform::Failure bare(platform::FailureKind::CannotWrite, QStringLiteral("/tmp/out/a.ps"));
+        QCOMPARE(QString::fromUtf8(full.what()),
+                 QStringLiteral("The file \"/tmp/out/a.ps\" cannot be written: No space left on device"));
+
+        OpenLanguageFile(QString());
+        QCOMPARE(ExceptionText(full),
+                 QStringLiteral("Die Datei \"/tmp/out/a.ps\" kann nicht geschrieben werden: No space left on device"));
+        QCOMPARE(ExceptionText(bare), QStringLiteral("Die Datei \"/tmp/out/a.ps\" kann nicht geschrieben werden"));
+
+        OpenLanguageFile(QStringLiteral(KALVINORA_SOURCE_DIR) + QStringLiteral("/lang/english.lng"));
+        QCOMPARE(ExceptionText(full),
+                 QStringLiteral("The file \"/tmp/out/a.ps\" cannot be written: No space left on device"));
+        QCOMPARE(ExceptionText(bare), QStringLiteral("The file \"/tmp/out/a.ps\" cannot be written"));
+        const platform::Failure timedOut(platform::FailureKind::TimedOut, QStringLiteral("pdftops"), QStringLiteral("60"));
+        QCOMPARE(ExceptionText(timedOut), QStringLiteral("\"pdftops\" did not finish within 60 seconds."));
     }
 
     void isUnicodeFile_data()

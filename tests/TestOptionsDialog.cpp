@@ -1,3 +1,4 @@
+#include "support/GuiFixture.h"
 #include "support/ListedPrinter.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -43,6 +44,19 @@
 #include <memory>
 
 namespace {
+
+// Row row (0..2) of the user-defined prohibition sets, column col (0..3):
+// printing, changes, copying, annotations.
+QCheckBox* PermissionBox(const TFormOption& form, int row, int col)
+{
+    return form.findChild<QCheckBox*>(QStringLiteral("CheckBoxPerm%1%2").arg(row + 1).arg(col + 1));
+}
+
+// The name of user-defined prohibition set row + 1.
+QLineEdit* SetNameEdit(const TFormOption& form, int row)
+{
+    return form.findChild<QLineEdit*>(QStringLiteral("EditSetName%1").arg(row + 1));
+}
 
 // A state in which every setting the dialog edits differs from its default,
 // so that a value the dialog loses or mixes up shows.
@@ -188,8 +202,8 @@ void SaveAs(QFileDialog* dialog, const QString& folder, const QString& name)
 
 void TypePassword(TFormOption& form, QLineEdit* edit, const QString& text)
 {
-    form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-    form.PageControl2->setCurrentWidget(form.TabSheetEncryption);
+    Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+    Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetEncryption"));
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
@@ -221,7 +235,7 @@ QString OpenedByDesktop()
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-void ClickOK(TFormOption& form) { QTest::mouseClick(form.ButtonOK, Qt::LeftButton); }
+void ClickOK(TFormOption& form) { QTest::mouseClick(Named<HtmlButton>(form, "ButtonOK"), Qt::LeftButton); }
 
 // Selects an entry of a combo box the way a user does with the keyboard:
 // to the top, then down to it.
@@ -317,7 +331,7 @@ private slots:
         state.PrinterIndex = 4;
 
         TFormOption form(state);
-        QCOMPARE(form.ComboBoxPrinter->currentText(), PrinterSystem::BuiltInPrinterName());
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), PrinterSystem::BuiltInPrinterName());
         ClickOK(form);
 
         QCOMPARE(state.Printer, PrinterSystem::BuiltInPrinterName());
@@ -331,7 +345,7 @@ private slots:
         state.Printer = QStringLiteral("office laser");
 
         TFormOption form(state);
-        QCOMPARE(form.ComboBoxPrinter->currentText(), QStringLiteral("Office Laser"));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), QStringLiteral("Office Laser"));
     }
 
     void choosingAnotherPrinterAsksForALookUp()
@@ -341,8 +355,8 @@ private slots:
         state.PrinterIndex = 0;
 
         TFormOption form(state);
-        TypeIntoCombo(form.ComboBoxPrinter, QStringLiteral("Office Laser"));
-        QCOMPARE(form.ComboBoxPrinter->currentText(), QStringLiteral("Office Laser"));
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPrinter"), QStringLiteral("Office Laser"));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), QStringLiteral("Office Laser"));
         ClickOK(form);
 
         QCOMPARE(state.Printer, QStringLiteral("Office Laser"));
@@ -365,15 +379,15 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::mouseClick(form.CheckBox40Bit, Qt::LeftButton);
-        form.EditTitleFix->setFocus();
-        QTest::keyClicks(form.EditTitleFix, QStringLiteral("changed"));
-        QTest::mouseClick(form.PosLB, Qt::LeftButton);
-        TypeIntoCombo(form.ComboBoxPaper, QStringLiteral("a3"));
+        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBox40Bit"), Qt::LeftButton);
+        Named<QLineEdit>(form, "EditTitleFix")->setFocus();
+        QTest::keyClicks(Named<QLineEdit>(form, "EditTitleFix"), QStringLiteral("changed"));
+        QTest::mouseClick(Named<QToolButton>(form, "PosLB"), Qt::LeftButton);
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a3"));
         if (useEscape)
-            QTest::keyClick(form.EditTitleFix, Qt::Key_Escape);
+            QTest::keyClick(Named<QLineEdit>(form, "EditTitleFix"), Qt::Key_Escape);
         else
-            QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
 
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QVERIFY(!form.isVisible());
@@ -397,7 +411,7 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::mouseClick(form.PosLB, Qt::LeftButton);
+        QTest::mouseClick(Named<QToolButton>(form, "PosLB"), Qt::LeftButton);
         auto* widget = form.findChild<QWidget*>(control);
         QVERIFY(widget);
         // Bring the control's page to the front so that it can take the focus.
@@ -419,12 +433,12 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetGraphics);
-        form.SpinDPIy->setFocus();
-        QTest::keyClick(form.SpinDPIy, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form.SpinDPIy, QStringLiteral("300"));
-        QTest::keyClick(form.SpinDPIy, Qt::Key_Enter, Qt::KeypadModifier);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetGraphics"));
+        Named<QSpinBox>(form, "SpinDPIy")->setFocus();
+        QTest::keyClick(Named<QSpinBox>(form, "SpinDPIy"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Named<QSpinBox>(form, "SpinDPIy"), QStringLiteral("300"));
+        QTest::keyClick(Named<QSpinBox>(form, "SpinDPIy"), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(state.DPIy, uint16_t(300));
     }
@@ -449,13 +463,13 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.SpinJobTimeout->value(), stored);
-        form.SpinJobTimeout->setFocus();
+        QCOMPARE(Named<QSpinBox>(form, "SpinJobTimeout")->value(), stored);
+        Named<QSpinBox>(form, "SpinJobTimeout")->setFocus();
         if (!typed.isEmpty()) {
-            QTest::keyClick(form.SpinJobTimeout, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(form.SpinJobTimeout, typed);
+            QTest::keyClick(Named<QSpinBox>(form, "SpinJobTimeout"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Named<QSpinBox>(form, "SpinJobTimeout"), typed);
         }
-        QTest::keyClick(form.SpinJobTimeout, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(Named<QSpinBox>(form, "SpinJobTimeout"), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(state.JobTimeout, taken);
     }
@@ -466,8 +480,8 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* form = qobject_cast<TFormOption*>(QApplication::activeModalWidget());
             QVERIFY(form);
-            QTest::mouseClick(form->PosCC, Qt::LeftButton);
-            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            QTest::mouseClick(Named<QToolButton>(*form, "PosCC"), Qt::LeftButton);
+            QTest::mouseClick(Named<HtmlButton>(*form, "ButtonOK"), Qt::LeftButton);
         });
         QVERIFY(ShowOptions(state, nullptr));
         QCOMPARE(state.GrPicturePosX, uint8_t(1));
@@ -476,8 +490,8 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* form = qobject_cast<TFormOption*>(QApplication::activeModalWidget());
             QVERIFY(form);
-            QTest::mouseClick(form->PosLT, Qt::LeftButton);
-            QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+            QTest::mouseClick(Named<QToolButton>(*form, "PosLT"), Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(*form, "ButtonCancel"), Qt::LeftButton);
         });
         QVERIFY(!ShowOptions(state, nullptr));
         QCOMPARE(state.GrPicturePosX, uint8_t(1));
@@ -490,22 +504,22 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        TypeIntoCombo(form.ComboBoxPaper, QStringLiteral("a4"));
-        QCOMPARE(form.ComboBoxPaper->currentText(), QStringLiteral("a4"));
-        QCOMPARE(form.EditPaperW->value(), 21.0);
-        QCOMPARE(form.EditPaperH->value(), 29.7);
-        QCOMPARE(form.EditPaperW->text(), Number(21.0, 1));
-        QVERIFY(!form.EditPaperW->isEnabled());
-        QVERIFY(form.ComboBoxMeasure->isEnabled());
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a4"));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentText(), QStringLiteral("a4"));
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 21.0);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 29.7);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->text(), Number(21.0, 1));
+        QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
+        QVERIFY(Named<QComboBox>(form, "ComboBoxMeasure")->isEnabled());
 
-        TypeIntoCombo(form.ComboBoxMeasure, QStringLiteral("Punkte"));
-        QCOMPARE(form.ComboBoxMeasure->currentIndex(), 2);
-        QCOMPARE(form.EditPaperW->value(), 595.0);
-        QCOMPARE(form.EditPaperH->value(), 842.0);
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Punkte"));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxMeasure")->currentIndex(), 2);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 595.0);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 842.0);
 
-        TypeIntoCombo(form.ComboBoxMeasure, QStringLiteral("Inches"));
-        QCOMPARE(form.EditPaperW->value(), 8.3);
-        QCOMPARE(form.EditPaperH->value(), 11.7);
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Inches"));
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 8.3);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 11.7);
 
         ClickOK(form);
         QCOMPARE(state.PaperFormat, QStringLiteral("a4"));
@@ -520,15 +534,15 @@ private slots:
         ProgramState state = FullState();
         TFormOption form(state);
         for (int unit = 0; unit < 3; ++unit) {
-            form.ComboBoxMeasure->setCurrentIndex(unit);
-            for (int item = 2; item < form.ComboBoxPaper->count(); ++item) {
-                form.ComboBoxPaper->setCurrentIndex(item);
-                QVERIFY2(form.EditPaperW->value() > 0 && form.EditPaperH->value() > 0,
-                         qPrintable(form.ComboBoxPaper->currentText()));
+            Named<QComboBox>(form, "ComboBoxMeasure")->setCurrentIndex(unit);
+            for (int item = 2; item < Named<QComboBox>(form, "ComboBoxPaper")->count(); ++item) {
+                Named<QComboBox>(form, "ComboBoxPaper")->setCurrentIndex(item);
+                QVERIFY2(Named<QDoubleSpinBox>(form, "EditPaperW")->value() > 0 && Named<QDoubleSpinBox>(form, "EditPaperH")->value() > 0,
+                         qPrintable(Named<QComboBox>(form, "ComboBoxPaper")->currentText()));
             }
         }
-        form.ComboBoxPaper->setCurrentIndex(form.ComboBoxPaper->findText(QStringLiteral("isob0")));
-        QCOMPARE(form.EditPaperH->value(), 4008.0);
+        Named<QComboBox>(form, "ComboBoxPaper")->setCurrentIndex(Named<QComboBox>(form, "ComboBoxPaper")->findText(QStringLiteral("isob0")));
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 4008.0);
     }
 
     void customSizeIsKeptButNotConvertedOnUnitChange()
@@ -541,22 +555,22 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        TypeIntoCombo(form.ComboBoxPaper, QStringLiteral("a4"));
-        TypeIntoCombo(form.ComboBoxPaper, QStringLiteral("benutzerdef."));
-        QCOMPARE(form.ComboBoxPaper->currentIndex(), 0);
-        QVERIFY(form.EditPaperW->isEnabled());
-        QVERIFY(form.EditPaperH->isEnabled());
-        QCOMPARE(form.EditPaperW->value(), 21.0);
-        QCOMPARE(form.EditPaperH->value(), 29.7);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a4"));
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("benutzerdef."));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentIndex(), 0);
+        QVERIFY(Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
+        QVERIFY(Named<QDoubleSpinBox>(form, "EditPaperH")->isEnabled());
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 21.0);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 29.7);
 
-        TypeIntoCombo(form.ComboBoxMeasure, QStringLiteral("Inches"));
-        QCOMPARE(form.EditPaperW->value(), 21.0);
-        QCOMPARE(form.EditPaperH->value(), 29.7);
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Inches"));
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 21.0);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 29.7);
 
-        TypeIntoSpin(form.EditPaperW, Number(20.25, 2));
-        QCOMPARE(form.EditPaperW->value(), 20.25);
-        QCOMPARE(form.EditPaperW->text(), Number(20.25, 1));
+        TypeIntoSpin(Named<QDoubleSpinBox>(form, "EditPaperW"), Number(20.25, 2));
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 20.25);
+        QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->text(), Number(20.25, 1));
 
         ClickOK(form);
         QCOMPARE(state.PaperFormat, QString());
@@ -572,12 +586,12 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        QCOMPARE(form.ComboBoxPaper->currentText(), QStringLiteral("letter"));
-        TypeIntoCombo(form.ComboBoxPaper, QStringLiteral("Ghostscript"));
-        QCOMPARE(form.ComboBoxPaper->currentIndex(), 1);
-        QVERIFY(!form.ComboBoxMeasure->isEnabled());
-        QVERIFY(!form.EditPaperW->isEnabled());
-        QVERIFY(!form.EditPaperH->isEnabled());
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentText(), QStringLiteral("letter"));
+        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("Ghostscript"));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentIndex(), 1);
+        QVERIFY(!Named<QComboBox>(form, "ComboBoxMeasure")->isEnabled());
+        QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
+        QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperH")->isEnabled());
 
         ClickOK(form);
         QCOMPARE(state.PaperFormat, QString());
@@ -613,7 +627,7 @@ private slots:
         state.PaperH = height;
 
         TFormOption form(state);
-        QCOMPARE(form.ComboBoxPaper->currentIndex(), expectedIndex);
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentIndex(), expectedIndex);
         ClickOK(form);
         // No entry: OK keeps the paper as it was.
         QCOMPARE(state.PaperFormat, expectedFormat);
@@ -628,37 +642,37 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetEncryption);
-        QVERIFY(!form.CheckBox40Bit->isChecked());
-        QVERIFY(!form.CheckBox128Bit->isChecked());
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetEncryption"));
+        QVERIFY(!Named<HtmlCheckBox>(form, "CheckBox40Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(form, "CheckBox128Bit")->isChecked());
 
-        QTest::mouseClick(form.CheckBox40Bit, Qt::LeftButton);
-        QVERIFY(form.CheckBox40Bit->isChecked());
+        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBox40Bit"), Qt::LeftButton);
+        QVERIFY(Named<HtmlCheckBox>(form, "CheckBox40Bit")->isChecked());
         // The caption is part of the box: a click on its text toggles it.
-        QTest::mouseClick(form.CheckBox128Bit, Qt::LeftButton, {}, QPoint(form.CheckBox128Bit->width() - 3, 5));
-        QVERIFY(form.CheckBox128Bit->isChecked());
-        QVERIFY(!form.CheckBox40Bit->isChecked());
+        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBox128Bit"), Qt::LeftButton, {}, QPoint(Named<HtmlCheckBox>(form, "CheckBox128Bit")->width() - 3, 5));
+        QVERIFY(Named<HtmlCheckBox>(form, "CheckBox128Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(form, "CheckBox40Bit")->isChecked());
         ClickOK(form);
         QCOMPARE(state.Bit, uint8_t(2));
 
         TFormOption aes(state);
         aes.show();
-        QVERIFY(aes.CheckBox128Bit->isChecked());
-        QVERIFY(!aes.CheckBox256Bit->isChecked());
-        QTest::mouseClick(aes.CheckBox256Bit, Qt::LeftButton);
-        QVERIFY(aes.CheckBox256Bit->isChecked());
-        QVERIFY(!aes.CheckBox128Bit->isChecked() && !aes.CheckBox40Bit->isChecked());
+        QVERIFY(Named<HtmlCheckBox>(aes, "CheckBox128Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(aes, "CheckBox256Bit")->isChecked());
+        QTest::mouseClick(Named<HtmlCheckBox>(aes, "CheckBox256Bit"), Qt::LeftButton);
+        QVERIFY(Named<HtmlCheckBox>(aes, "CheckBox256Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(aes, "CheckBox128Bit")->isChecked() && !Named<HtmlCheckBox>(aes, "CheckBox40Bit")->isChecked());
         ClickOK(aes);
         QCOMPARE(state.Bit, uint8_t(3));
 
         TFormOption again(state);
         again.show();
-        QVERIFY(again.CheckBox256Bit->isChecked());
-        QTest::mouseClick(again.CheckBox256Bit, Qt::LeftButton);
-        QVERIFY(!again.CheckBox40Bit->isChecked());
-        QVERIFY(!again.CheckBox128Bit->isChecked());
-        QVERIFY(!again.CheckBox256Bit->isChecked());
+        QVERIFY(Named<HtmlCheckBox>(again, "CheckBox256Bit")->isChecked());
+        QTest::mouseClick(Named<HtmlCheckBox>(again, "CheckBox256Bit"), Qt::LeftButton);
+        QVERIFY(!Named<HtmlCheckBox>(again, "CheckBox40Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(again, "CheckBox128Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(again, "CheckBox256Bit")->isChecked());
         ClickOK(again);
         QCOMPARE(state.Bit, uint8_t(0));
     }
@@ -667,13 +681,13 @@ private slots:
     {
         ProgramState state;
         TFormOption form(state);
-        QCOMPARE(form.CheckBox40Bit->HtmlCaption(),
+        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox40Bit")->HtmlCaption(),
                  QStringLiteral("<html><b>40 Bit</b><br>(ab Acrobat 4, kein GS 8.14)</html>"));
-        QCOMPARE(form.CheckBox128Bit->HtmlCaption(), QStringLiteral("<html><b>128 Bit</b> (ab Acrobat 5)</html>"));
-        QCOMPARE(form.CheckBox40Bit->toolTip(), form.CheckBox40Bit->HtmlCaption());
-        QCOMPARE(form.CheckBox128Bit->PlainCaption(), QStringLiteral("128 Bit (ab Acrobat 5)"));
+        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox128Bit")->HtmlCaption(), QStringLiteral("<html><b>128 Bit</b> (ab Acrobat 5)</html>"));
+        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox40Bit")->toolTip(), Named<HtmlCheckBox>(form, "CheckBox40Bit")->HtmlCaption());
+        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox128Bit")->PlainCaption(), QStringLiteral("128 Bit (ab Acrobat 5)"));
         // Two lines of caption make the box taller than one.
-        QVERIFY(form.CheckBox40Bit->sizeHint().height() > form.CheckBox128Bit->sizeHint().height());
+        QVERIFY(Named<HtmlCheckBox>(form, "CheckBox40Bit")->sizeHint().height() > Named<HtmlCheckBox>(form, "CheckBox128Bit")->sizeHint().height());
     }
 
     void passwordEditsTakeOnlyLettersAndDigits_data()
@@ -705,8 +719,8 @@ private slots:
         auto* field = form.findChild<PasswordEdit*>(edit);
         QVERIFY(field);
         QSignalSpy refused(field, &PasswordEdit::InputRefused);
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetEncryption);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetEncryption"));
         field->setFocus();
         TypeText(field, typed);
 
@@ -732,14 +746,14 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetEncryption);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetEncryption"));
         QApplication::clipboard()->setText(clipboard);
-        QSignalSpy refused(form.EditOpenPassword, &PasswordEdit::InputRefused);
-        form.EditOpenPassword->setFocus();
-        form.EditOpenPassword->paste();
+        QSignalSpy refused(Named<PasswordEdit>(form, "EditOpenPassword"), &PasswordEdit::InputRefused);
+        Named<PasswordEdit>(form, "EditOpenPassword")->setFocus();
+        Named<PasswordEdit>(form, "EditOpenPassword")->paste();
 
-        QCOMPARE(form.EditOpenPassword->text(), expected);
+        QCOMPARE(Named<PasswordEdit>(form, "EditOpenPassword")->text(), expected);
         QCOMPARE(refused.count(), expected.isEmpty() ? 1 : 0);
     }
 
@@ -749,13 +763,13 @@ private slots:
         state.OpenP = QStringLiteral("ab c");
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetEncryption);
-        form.EditOpenPassword->setFocus();
-        form.EditOpenPassword->end(false);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetEncryption"));
+        Named<PasswordEdit>(form, "EditOpenPassword")->setFocus();
+        Named<PasswordEdit>(form, "EditOpenPassword")->end(false);
         for (int i = 0; i < 4; ++i)
-            QTest::keyClick(form.EditOpenPassword, Qt::Key_Backspace);
-        QCOMPARE(form.EditOpenPassword->text(), QString());
+            QTest::keyClick(Named<PasswordEdit>(form, "EditOpenPassword"), Qt::Key_Backspace);
+        QCOMPARE(Named<PasswordEdit>(form, "EditOpenPassword")->text(), QString());
     }
 
     void tiffResolutionIsRoundedHalfToEven_data()
@@ -778,10 +792,10 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetTIFF);
-        TypeIntoSpin(form.SpinTIFFRes, Number(typed, 1));
-        QCOMPARE(form.SpinTIFFRes->value(), typed);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetTIFF"));
+        TypeIntoSpin(Named<QDoubleSpinBox>(form, "SpinTIFFRes"), Number(typed, 1));
+        QCOMPARE(Named<QDoubleSpinBox>(form, "SpinTIFFRes")->value(), typed);
         ClickOK(form);
         QCOMPARE(int(state.TIFFQual), stored);
     }
@@ -808,14 +822,14 @@ private slots:
         state.GrPicturePosY = uint8_t(y);
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetInput);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetInput"));
         auto* pressed = form.findChild<QToolButton*>(button);
         QVERIFY(pressed);
         QVERIFY(pressed->isChecked());
-        const QList<QAbstractButton*> all = form.PositionButtons->buttons();
+        const QList<QAbstractButton*> all = Named<QButtonGroup>(form, "PositionButtons")->buttons();
         QCOMPARE(std::count_if(all.begin(), all.end(), [](QAbstractButton* b) { return b->isChecked(); }), 1);
         // The button stands in the grid where the user expects that position.
-        auto* centre = form.PosCC;
+        auto* centre = Named<QToolButton>(form, "PosCC");
         QCOMPARE(pressed->geometry().center().x() > centre->geometry().center().x(), x == 2);
         QCOMPARE(pressed->geometry().center().y() > centre->geometry().center().y(), y == 2);
     }
@@ -825,10 +839,10 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetInput);
-        QTest::mouseClick(form.PosRB, Qt::LeftButton);
-        QTest::mouseClick(form.PosLC, Qt::LeftButton);
-        QVERIFY(!form.PosRB->isChecked());
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetInput"));
+        QTest::mouseClick(Named<QToolButton>(form, "PosRB"), Qt::LeftButton);
+        QTest::mouseClick(Named<QToolButton>(form, "PosLC"), Qt::LeftButton);
+        QVERIFY(!Named<QToolButton>(form, "PosRB")->isChecked());
         ClickOK(form);
         QCOMPARE(state.GrPicturePosX, uint8_t(0));
         QCOMPARE(state.GrPicturePosY, uint8_t(1));
@@ -842,13 +856,13 @@ private slots:
         TFormOption form(state);
         form.show();
         // No folder: the box starts unchecked whatever was stored.
-        QVERIFY(!form.CheckBoxPSDir->isChecked());
-        QVERIFY(!form.EditPSDir->isVisible());
+        QVERIFY(!Named<HtmlCheckBox>(form, "CheckBoxPSDir")->isChecked());
+        QVERIFY(!Named<QLineEdit>(form, "EditPSDir")->isVisible());
 
-        QTest::mouseClick(form.CheckBoxPSDir, Qt::LeftButton);
-        QVERIFY(form.EditPSDir->isVisible());
-        form.EditPSDir->setFocus();
-        QTest::keyClicks(form.EditPSDir, QDir::tempPath());
+        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBoxPSDir"), Qt::LeftButton);
+        QVERIFY(Named<QLineEdit>(form, "EditPSDir")->isVisible());
+        Named<QLineEdit>(form, "EditPSDir")->setFocus();
+        QTest::keyClicks(Named<QLineEdit>(form, "EditPSDir"), QDir::tempPath());
         ClickOK(form);
         QVERIFY(state.UsePSDir);
         QCOMPARE(state.PSDir, QDir::tempPath() + "/");
@@ -871,9 +885,9 @@ private slots:
         state.UsePSDir = true;
         TFormOption form(state);
         form.show();
-        QVERIFY(form.CheckBoxPSDir->isChecked());
-        form.EditPSDir->clear();
-        QTest::keyClicks(form.EditPSDir, typed);
+        QVERIFY(Named<HtmlCheckBox>(form, "CheckBoxPSDir")->isChecked());
+        Named<QLineEdit>(form, "EditPSDir")->clear();
+        QTest::keyClicks(Named<QLineEdit>(form, "EditPSDir"), typed);
         ClickOK(form);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!state.UsePSDir);
@@ -882,8 +896,8 @@ private slots:
         // Opened again, the dialog shows the box off.
         TFormOption again(state);
         again.show();
-        QVERIFY(!again.CheckBoxPSDir->isChecked());
-        QVERIFY(!again.EditPSDir->isVisible());
+        QVERIFY(!Named<HtmlCheckBox>(again, "CheckBoxPSDir")->isChecked());
+        QVERIFY(!Named<QLineEdit>(again, "EditPSDir")->isVisible());
     }
 
     void titleEditsChooseTheirMode()
@@ -893,18 +907,18 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetPDF);
-        QVERIFY(form.RadioNoTitleChange->isChecked());
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetPDF"));
+        QVERIFY(Named<QRadioButton>(form, "RadioNoTitleChange")->isChecked());
 
-        QTest::mouseClick(form.EditTitleSuffix, Qt::LeftButton);
-        QVERIFY(form.RadioTitleFileName->isChecked());
-        QTest::keyClicks(form.EditTitleSuffix, QStringLiteral("-final"));
+        QTest::mouseClick(Named<QLineEdit>(form, "EditTitleSuffix"), Qt::LeftButton);
+        QVERIFY(Named<QRadioButton>(form, "RadioTitleFileName")->isChecked());
+        QTest::keyClicks(Named<QLineEdit>(form, "EditTitleSuffix"), QStringLiteral("-final"));
 
-        QTest::mouseClick(form.RadioNoTitleChange, Qt::LeftButton);
-        QTest::mouseClick(form.RadioTitleFix, Qt::LeftButton);
-        QVERIFY(form.EditTitleFix->hasFocus());
-        QTest::keyClicks(form.EditTitleFix, QStringLiteral("Report"));
+        QTest::mouseClick(Named<QRadioButton>(form, "RadioNoTitleChange"), Qt::LeftButton);
+        QTest::mouseClick(Named<QRadioButton>(form, "RadioTitleFix"), Qt::LeftButton);
+        QVERIFY(Named<QLineEdit>(form, "EditTitleFix")->hasFocus());
+        QTest::keyClicks(Named<QLineEdit>(form, "EditTitleFix"), QStringLiteral("Report"));
         ClickOK(form);
 
         QCOMPARE(state.TitleMode, uint8_t(2));
@@ -918,15 +932,15 @@ private slots:
         state.ProhibitionSet = {0, 15, 0, 0, 0};
         TFormOption form(state);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetEncryption);
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetEncryption"));
         // Row 1 denies printing and copying, row 3 annotations.
-        QTest::mouseClick(form.CheckBoxPermission[0][0], Qt::LeftButton);
-        QTest::mouseClick(form.CheckBoxPermission[0][2], Qt::LeftButton);
-        QTest::mouseClick(form.CheckBoxPermission[2][3], Qt::LeftButton);
-        form.EditSetName[1]->setFocus();
-        form.EditSetName[1]->selectAll();
-        QTest::keyClicks(form.EditSetName[1], QStringLiteral("Read only"));
+        QTest::mouseClick(PermissionBox(form, 0, 0), Qt::LeftButton);
+        QTest::mouseClick(PermissionBox(form, 0, 2), Qt::LeftButton);
+        QTest::mouseClick(PermissionBox(form, 2, 3), Qt::LeftButton);
+        SetNameEdit(form, 1)->setFocus();
+        SetNameEdit(form, 1)->selectAll();
+        QTest::keyClicks(SetNameEdit(form, 1), QStringLiteral("Read only"));
         ClickOK(form);
 
         QCOMPARE(state.ProhibitionSet, (std::array<uint8_t, 5>{0, 15, 5, 0, 8}));
@@ -941,7 +955,7 @@ private slots:
         const bool expected[3][4] = {{true, false, false, false}, {false, true, true, false}, {false, false, false, true}};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 4; ++col)
-                QCOMPARE(form.CheckBoxPermission[row][col]->isChecked(), expected[row][col]);
+                QCOMPARE(PermissionBox(form, row, col)->isChecked(), expected[row][col]);
         }
     }
 
@@ -950,14 +964,14 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        QCOMPARE(form.LabelJPEGQual->text(), QStringLiteral("75 %"));
-        form.PageControl1->setCurrentWidget(form.TabSheetOutput);
-        form.PageControl2->setCurrentWidget(form.TabSheetGraphics);
-        form.TrackBarJPEGQual->setFocus();
-        QTest::keyClick(form.TrackBarJPEGQual, Qt::Key_PageUp);
-        QCOMPARE(form.LabelJPEGQual->text(), QStringLiteral("85 %"));
-        QTest::keyClick(form.TrackBarJPEGQual, Qt::Key_End);
-        QCOMPARE(form.LabelJPEGQual->text(), QStringLiteral("100 %"));
+        QCOMPARE(Named<QLabel>(form, "LabelJPEGQual")->text(), QStringLiteral("75 %"));
+        Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
+        Named<QTabWidget>(form, "PageControl2")->setCurrentWidget(Named<QWidget>(form, "TabSheetGraphics"));
+        Named<QSlider>(form, "TrackBarJPEGQual")->setFocus();
+        QTest::keyClick(Named<QSlider>(form, "TrackBarJPEGQual"), Qt::Key_PageUp);
+        QCOMPARE(Named<QLabel>(form, "LabelJPEGQual")->text(), QStringLiteral("85 %"));
+        QTest::keyClick(Named<QSlider>(form, "TrackBarJPEGQual"), Qt::Key_End);
+        QCOMPARE(Named<QLabel>(form, "LabelJPEGQual")->text(), QStringLiteral("100 %"));
         ClickOK(form);
         QCOMPARE(state.JPEGQual, uint8_t(100));
     }
@@ -966,8 +980,8 @@ private slots:
     {
         ProgramState state;
         TFormOption form(state);
-        QCOMPARE(form.ComboBoxGhostscript->count(), 1);
-        QCOMPARE(form.ComboBoxGhostscript->currentText(), QStringLiteral("Ghostscript not found"));
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxGhostscript")->count(), 1);
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxGhostscript")->currentText(), QStringLiteral("Ghostscript not found"));
         ClickOK(form);
         QCOMPARE(state.ChosenGhostscript, nullptr);
     }
@@ -982,17 +996,17 @@ private slots:
         state.ChosenGhostscript = nullptr;
 
         TFormOption form(state);
-        QCOMPARE(form.ComboBoxGhostscript->count(), pool.Count());
-        QCOMPARE(form.ComboBoxGhostscript->itemText(0), pool.Item(0)->DisplayName());
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxGhostscript")->count(), pool.Count());
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxGhostscript")->itemText(0), pool.Item(0)->DisplayName());
         // No installation chosen yet: nothing is selected, and OK keeps it so.
-        QCOMPARE(form.ComboBoxGhostscript->currentIndex(), -1);
+        QCOMPARE(Named<QComboBox>(form, "ComboBoxGhostscript")->currentIndex(), -1);
         ClickOK(form);
         QCOMPARE(state.ChosenGhostscript, nullptr);
 
         TFormOption again(state);
         again.show();
-        again.ComboBoxGhostscript->setFocus();
-        QTest::keyClick(again.ComboBoxGhostscript, Qt::Key_Home);
+        Named<QComboBox>(again, "ComboBoxGhostscript")->setFocus();
+        QTest::keyClick(Named<QComboBox>(again, "ComboBoxGhostscript"), Qt::Key_Home);
         ClickOK(again);
         QCOMPARE(state.ChosenGhostscript, pool.Item(0));
     }
@@ -1003,8 +1017,8 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        QVERIFY(form.CheckBoxCreateProt->isChecked());
-        QTest::mouseClick(form.CheckBoxCreateProt, Qt::LeftButton);
+        QVERIFY(Named<HtmlCheckBox>(form, "CheckBoxCreateProt")->isChecked());
+        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBoxCreateProt"), Qt::LeftButton);
         QVERIFY(ProtocolEnabled());
         ClickOK(form);
         QVERIFY(!ProtocolEnabled());
@@ -1020,8 +1034,8 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        QTest::mouseClick(form.PosCC, Qt::LeftButton);
-        TypePassword(form, form.EditProtPassword, QStringLiteral("NewOwner7"));
+        QTest::mouseClick(Named<QToolButton>(form, "PosCC"), Qt::LeftButton);
+        TypePassword(form, Named<PasswordEdit>(form, "EditProtPassword"), QStringLiteral("NewOwner7"));
         ClickOK(form);
 
         QCOMPARE(host.prompts, QStringList{QString::fromUtf8(kRepeatProt)});
@@ -1030,7 +1044,7 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Rejected));
         // Nothing else was taken over either.
         CompareEdited(state, before);
-        QCOMPARE(form.EditProtPassword->text(), QStringLiteral("NewOwner7"));
+        QCOMPARE(Named<PasswordEdit>(form, "EditProtPassword")->text(), QStringLiteral("NewOwner7"));
     }
 
     void confirmedOwnerPasswordStaysWhenTheOpenOneIsNot()
@@ -1042,8 +1056,8 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        TypePassword(form, form.EditProtPassword, QStringLiteral("NewOwner7"));
-        TypePassword(form, form.EditOpenPassword, QStringLiteral("NewOpen8"));
+        TypePassword(form, Named<PasswordEdit>(form, "EditProtPassword"), QStringLiteral("NewOwner7"));
+        TypePassword(form, Named<PasswordEdit>(form, "EditOpenPassword"), QStringLiteral("NewOpen8"));
         ClickOK(form);
 
         QCOMPARE(host.prompts, (QStringList{QString::fromUtf8(kRepeatProt), QString::fromUtf8(kRepeatOpen)}));
@@ -1051,7 +1065,7 @@ private slots:
         QCOMPARE(state.ProtP, QStringLiteral("NewOwner7"));
         QCOMPARE(state.OpenP, QStringLiteral("open1"));
 
-        QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
         QCOMPARE(state.ProtP, QStringLiteral("NewOwner7"));
         QCOMPARE(state.OpenP, QStringLiteral("open1"));
     }
@@ -1084,8 +1098,8 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        TypePassword(form, form.EditProtPassword, owner);
-        TypePassword(form, form.EditOpenPassword, open);
+        TypePassword(form, Named<PasswordEdit>(form, "EditProtPassword"), owner);
+        TypePassword(form, Named<PasswordEdit>(form, "EditOpenPassword"), open);
         ClickOK(form);
 
         QCOMPARE(host.prompts, prompts);
@@ -1105,7 +1119,7 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        TypePassword(form, form.EditProtPassword, QStringLiteral("Typed1x"));
+        TypePassword(form, Named<PasswordEdit>(form, "EditProtPassword"), QStringLiteral("Typed1x"));
         ClickOK(form);
 
         QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -1133,13 +1147,13 @@ private slots:
         const ScopedDialogHost scope(&host);
         TFormOption form(state);
         form.show();
-        QVERIFY(form.ButtonSupportInfo->isEnabled());
+        QVERIFY(Named<QToolButton>(form, "ButtonSupportInfo")->isEnabled());
         QString filter;
         WhenModal<QFileDialog>([&](QFileDialog* dialog) {
             filter = dialog->selectedNameFilter();
             SaveAs(dialog, dir.path(), typedName);
         });
-        QTest::mouseClick(form.ButtonSupportInfo, Qt::LeftButton);
+        QTest::mouseClick(Named<QToolButton>(form, "ButtonSupportInfo"), Qt::LeftButton);
 
         QCOMPARE(filter, QStringLiteral("Support Infos (*.cab)"));
         QVERIFY2(host.messages.isEmpty(), qPrintable(host.messages.value(0).message));
@@ -1189,7 +1203,7 @@ private slots:
             if (dialog->isVisible())
                 dialog->reject();
         });
-        QTest::mouseClick(form.ButtonSupportInfo, Qt::LeftButton);
+        QTest::mouseClick(Named<QToolButton>(form, "ButtonSupportInfo"), Qt::LeftButton);
 
         QVERIFY(asked);
         QVERIFY2(host.messages.isEmpty(), qPrintable(host.messages.value(0).message));
@@ -1209,8 +1223,8 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        QCOMPARE(form.ButtonProtocol->toolTip(), QStringLiteral("protokoll.txt"));
-        QTest::mouseClick(form.ButtonProtocol, Qt::LeftButton);
+        QCOMPARE(Named<QToolButton>(form, "ButtonProtocol")->toolTip(), QStringLiteral("protokoll.txt"));
+        QTest::mouseClick(Named<QToolButton>(form, "ButtonProtocol"), Qt::LeftButton);
         QTRY_COMPARE(OpenedByDesktop(), QUrl::fromLocalFile(GetDataFolder() + "protokoll.txt").toString());
         QVERIFY(form.isVisible());
     }
@@ -1222,7 +1236,7 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(form.LinkLabel, Qt::LeftButton, {}, form.LinkLabel->rect().center());
+        QTest::mouseClick(Named<QLabel>(form, "LinkLabel"), Qt::LeftButton, {}, Named<QLabel>(form, "LinkLabel")->rect().center());
         QTRY_COMPARE(OpenedByDesktop(), TFormOption::HomepageUrl());
     }
 
@@ -1236,13 +1250,13 @@ private slots:
         WhenModal<TFormOption>([&](TFormOption* form) {
             shown = true;
             QCOMPARE(form->parentWidget(), &window);
-            form->PageControl1->setCurrentWidget(form->TabSheetOutput);
-            form->PageControl2->setCurrentWidget(form->TabSheetEncryption);
-            QTest::mouseClick(form->CheckBox40Bit, Qt::LeftButton);
-            form->EditSetName[1]->setFocus();
-            form->EditSetName[1]->selectAll();
-            QTest::keyClicks(form->EditSetName[1], QStringLiteral("Read only"));
-            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            Named<QTabWidget>(*form, "PageControl1")->setCurrentWidget(Named<QWidget>(*form, "TabSheetOutput"));
+            Named<QTabWidget>(*form, "PageControl2")->setCurrentWidget(Named<QWidget>(*form, "TabSheetEncryption"));
+            QTest::mouseClick(Named<HtmlCheckBox>(*form, "CheckBox40Bit"), Qt::LeftButton);
+            SetNameEdit(*form, 1)->setFocus();
+            SetNameEdit(*form, 1)->selectAll();
+            QTest::keyClicks(SetNameEdit(*form, 1), QStringLiteral("Read only"));
+            QTest::mouseClick(Named<HtmlButton>(*form, "ButtonOK"), Qt::LeftButton);
         });
         window.findChild<QAction*>(QStringLiteral("menuEinstellungen"))->trigger();
 
@@ -1260,7 +1274,7 @@ private slots:
         WhenModal<TFormInfo>([&](TFormInfo* form) {
             shown = true;
             QCOMPARE(form->parentWidget(), &window);
-            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            QTest::mouseClick(Named<HtmlButton>(*form, "ButtonOK"), Qt::LeftButton);
         });
         window.findChild<QAction*>(QStringLiteral("menuInfo"))->trigger();
         QVERIFY(shown);
@@ -1270,10 +1284,10 @@ private slots:
     {
         ProgramState state;
         TFormOption form(state);
-        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheetSettings);
-        QCOMPARE(form.PageControl2->currentWidget(), form.TabSheetPDF);
-        QCOMPARE(form.PageControl1->tabText(2), QStringLiteral("Ausgabe"));
-        QCOMPARE(form.PageControl2->tabText(1), QStringLiteral("PDF-Verschlüsselung"));
+        QCOMPARE(Named<QTabWidget>(form, "PageControl1")->currentWidget(), Named<QWidget>(form, "TabSheetSettings"));
+        QCOMPARE(Named<QTabWidget>(form, "PageControl2")->currentWidget(), Named<QWidget>(form, "TabSheetPDF"));
+        QCOMPARE(Named<QTabWidget>(form, "PageControl1")->tabText(2), QStringLiteral("Ausgabe"));
+        QCOMPARE(Named<QTabWidget>(form, "PageControl2")->tabText(1), QStringLiteral("PDF-Verschlüsselung"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Einstellungen"));
     }
 };

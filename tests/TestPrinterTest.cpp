@@ -1,3 +1,4 @@
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "core/DialogHost.h"
@@ -21,22 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Answers the program's questions and keeps every message it was shown.
-class RecordingHost : public DialogHost {
-public:
-    int questionAnswer = mrYes;
-    QList<MessageRequest> messages;
-
-    int ShowMessage(const MessageRequest& request) override
-    {
-        messages.append(request);
-        return request.type == mtConfirmation ? questionAnswer : mrOk;
-    }
-    bool InputPassword(const QString&, QString&, bool&) override { return false; }
-    bool RepeatPassword(const QString&, QString&) override { return false; }
-    QString SelectLanguageFile() override { return {}; }
-};
 
 // A printer whose driver writes what the test tells it into its port file,
 // and lets the test look around while it prints.
@@ -108,13 +93,13 @@ const char* const kFailLine = "Erzeugtes Dokument geprüft: Druckertreiber erzeu
 
 void ChoosePrinter(TFormOption& form, const QString& name)
 {
-    const int index = form.ComboBoxPrinter->findText(name);
+    const int index = Named<QComboBox>(form, "ComboBoxPrinter")->findText(name);
     QVERIFY(index >= 0);
-    form.ComboBoxPrinter->setFocus();
-    QTest::keyClick(form.ComboBoxPrinter, Qt::Key_Home);
+    Named<QComboBox>(form, "ComboBoxPrinter")->setFocus();
+    QTest::keyClick(Named<QComboBox>(form, "ComboBoxPrinter"), Qt::Key_Home);
     for (int i = 0; i < index; ++i)
-        QTest::keyClick(form.ComboBoxPrinter, Qt::Key_Down);
-    QCOMPARE(form.ComboBoxPrinter->currentText(), name);
+        QTest::keyClick(Named<QComboBox>(form, "ComboBoxPrinter"), Qt::Key_Down);
+    QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), name);
 }
 
 }  // namespace
@@ -122,22 +107,23 @@ void ChoosePrinter(TFormOption& form, const QString& name)
 class TestPrinterTest : public QObject {
     Q_OBJECT
 
-    RecordingHost m_host;
-    std::unique_ptr<ScopedDialogHost> m_scope;
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
 
 private slots:
     void init()
     {
         PrinterSystem::Instance().Reset();
-        m_host = RecordingHost();
-        m_scope = std::make_unique<ScopedDialogHost>(&m_host);
+        m_gui.Begin();
+        // The printer test's question is answered Yes unless a test says otherwise.
+        m_host.messageAnswers = {mrYes};
         QFile::remove(TestBmp());
         QFile::remove(TestPs());
     }
 
     void cleanup()
     {
-        m_scope.reset();
+        m_gui.End();
         ActiveLanguageFile() = LanguageFile();
         PrinterSystem::Instance().Reset();
     }
@@ -148,14 +134,14 @@ private slots:
         state.Printer = PrinterSystem::BuiltInPrinterName();
         TFormOption form(state);
         form.show();
-        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
 
         QCOMPARE(m_host.messages.size(), 2);
         QCOMPARE(m_host.messages[0].type, mtConfirmation);
         QCOMPARE(m_host.messages[0].buttons, MsgButtons({mbYes, mbNo}));
         QVERIFY(m_host.messages[0].message.startsWith(QStringLiteral("Dieser Vorgang testet")));
 
-        const MessageRequest& result = m_host.messages[1];
+        const RecordingDialogHost::Message& result = m_host.messages[1];
         QCOMPARE(result.type, mtInformation);
         QCOMPARE(result.buttons, MsgButtons({mbOK}));
         QCOMPARE(result.title, QStringLiteral("Der Vorgang wurde erfolgreich abgeschlossen:"));
@@ -192,13 +178,13 @@ private slots:
         TFormOption form(state);
         form.show();
         ChoosePrinter(form, QStringLiteral("Scripted"));
-        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
 
         QCOMPARE(printer->beginCount, 1);
         QCOMPARE(printer->Port(), TestPs());
         QCOMPARE(printer->drawnSize, QSize(1, 1));
         QCOMPARE(m_host.messages.size(), 2);
-        const MessageRequest& result = m_host.messages[1];
+        const RecordingDialogHost::Message& result = m_host.messages[1];
         QCOMPARE(result.title, passes ? QStringLiteral("Der Vorgang wurde erfolgreich abgeschlossen:")
                                       : QStringLiteral("Der Vorgang schlug fehl. Bitte überprüfen Sie das Protokoll:"));
         QCOMPARE(result.message, QString::fromUtf8(kReportStart).arg(QStringLiteral("Scripted")) +
@@ -218,32 +204,32 @@ private slots:
         TFormOption form(state);
         form.show();
         ChoosePrinter(form, QStringLiteral("Scripted"));
-        QVERIFY(!form.EditPaperW->isEnabled());
+        QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
 
         bool looked = false;
         printer->whilePrinting = [&] {
             looked = true;
             QVERIFY(QApplication::overrideCursor());
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-            QVERIFY(!form.ButtonOK->isEnabled());
-            QVERIFY(!form.ButtonCancel->isEnabled());
-            QVERIFY(!form.ButtonTest->isEnabled());
-            QVERIFY(!form.ComboBoxPrinter->isEnabled());
+            QVERIFY(!Named<HtmlButton>(form, "ButtonOK")->isEnabled());
+            QVERIFY(!Named<QPushButton>(form, "ButtonCancel")->isEnabled());
+            QVERIFY(!Named<QPushButton>(form, "ButtonTest")->isEnabled());
+            QVERIFY(!Named<QComboBox>(form, "ComboBoxPrinter")->isEnabled());
             QVERIFY(QFile::exists(TestBmp()));
             // Neither a key nor the window's close button ends the dialog now.
             QTest::keyClick(&form, Qt::Key_Escape);
             form.close();
             QVERIFY(form.isVisible());
         };
-        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
 
         QVERIFY(looked);
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(form.ButtonOK->isEnabled());
-        QVERIFY(form.ButtonTest->isEnabled());
-        QVERIFY(form.ComboBoxPrinter->isEnabled());
+        QVERIFY(Named<HtmlButton>(form, "ButtonOK")->isEnabled());
+        QVERIFY(Named<QPushButton>(form, "ButtonTest")->isEnabled());
+        QVERIFY(Named<QComboBox>(form, "ComboBoxPrinter")->isEnabled());
         // What was disabled before stays so.
-        QVERIFY(!form.EditPaperW->isEnabled());
+        QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
         QVERIFY(form.isVisible());
     }
 
@@ -264,7 +250,7 @@ private slots:
         TFormOption form(state);
         form.show();
         ChoosePrinter(form, QStringLiteral("Broken"));
-        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
 
         QCOMPARE(printer->beginCount, 1);
         QCOMPARE(m_host.messages.size(), 2);
@@ -273,19 +259,19 @@ private slots:
         QVERIFY(!QFile::exists(TestBmp()));
         QVERIFY(!QFile::exists(TestPs()));
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(form.ButtonOK->isEnabled());
+        QVERIFY(Named<HtmlButton>(form, "ButtonOK")->isEnabled());
     }
 
     void answeringNoPrintsNothing()
     {
         auto printer = std::make_shared<ScriptedPrinter>(QStringLiteral("Scripted"), "%!PS-Adobe-3.0\r\n");
         PrinterSystem::Instance().AddPrinter(printer);
-        m_host.questionAnswer = mrNo;
+        m_host.messageAnswers = {mrNo};
         ProgramState state;
         TFormOption form(state);
         form.show();
         ChoosePrinter(form, QStringLiteral("Scripted"));
-        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
 
         QCOMPARE(printer->beginCount, 0);
         QCOMPARE(m_host.messages.size(), 1);
@@ -299,7 +285,7 @@ private slots:
         state.Printer = PrinterSystem::BuiltInPrinterName();
         TFormOption form(state);
         form.show();
-        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
 
         QCOMPARE(m_host.messages.size(), 2);
         QCOMPARE(m_host.messages[1].title, QString());

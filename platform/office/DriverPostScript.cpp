@@ -1,6 +1,7 @@
 #include "platform/office/DriverPostScript.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 #include "platform/office/GlyphUnicode.h"
 
 #include <QFile>
@@ -15,7 +16,8 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+using platform::Failure;
+using platform::FailureKind;
 
 QString FindTool(const QString& name)
 {
@@ -39,7 +41,7 @@ void RunTool(const QString& name, const QStringList& arguments, int timeoutMs)
 {
     const QString program = FindTool(name);
     if (program.isEmpty())
-        Fail(QStringLiteral("The program \"%1\" is not installed.").arg(name));
+        throw Failure(FailureKind::NotInstalled, name);
     // Within a conversion the tool runs under its limits: cancel ends it at
     // once, and the window goes on meanwhile.
     const platform::ChildLimits* job = platform::CurrentJobLimits();
@@ -52,13 +54,13 @@ void RunTool(const QString& name, const QStringList& arguments, int timeoutMs)
     const platform::ChildOutcome outcome = platform::RunChild(program, arguments, limits);
     switch (outcome.end) {
     case platform::ChildEnd::NotStarted:
-        Fail(QStringLiteral("\"%1\" cannot be started.").arg(name));
+        throw Failure(FailureKind::CannotStart, program);
     case platform::ChildEnd::Cancelled:
         throw platform::JobStopped(false);
     case platform::ChildEnd::TimedOut:
         if (job)
             throw platform::JobStopped(true);
-        Fail(QStringLiteral("\"%1\" did not finish within %2 seconds.").arg(name).arg(limits.timeoutSeconds));
+        throw Failure(FailureKind::TimedOut, name, QString::number(limits.timeoutSeconds));
     case platform::ChildEnd::Crashed:
     case platform::ChildEnd::Exited:
         break;
@@ -68,7 +70,9 @@ void RunTool(const QString& name, const QStringList& arguments, int timeoutMs)
                     && (outcome.exitCode == 0 || (name == QLatin1String("qpdf") && outcome.exitCode == 3));
     if (!ok) {
         const QString message = ToolMessage(outcome.output);
-        Fail(QStringLiteral("\"%1\" failed (exit status %2)%3").arg(name).arg(outcome.exitCode).arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+        throw Failure(FailureKind::ToolFailed, name,
+                      QStringLiteral("exit status %1").arg(outcome.exitCode)
+                          + (message.isEmpty() ? QString() : QStringLiteral(", ") + message));
     }
 }
 
@@ -78,7 +82,7 @@ std::unique_ptr<QTemporaryFile> HelperFile(const QString& targetPath, const QStr
     const QFileInfo target(targetPath);
     auto file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.kalvinora-XXXXXX") + suffix);
     if (!file->open())
-        Fail(QStringLiteral("No helper file can be created next to \"%1\": %2").arg(targetPath, file->errorString()));
+        throw Failure(FailureKind::CannotCreate, file->fileTemplate(), file->errorString());
     file->close();
     return file;
 }
@@ -106,7 +110,7 @@ void CopyWithHeader(const QString& source, const QString& targetPath, const QStr
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("The PostScript output cannot be read: %1").arg(in.errorString()));
+        throw Failure(FailureKind::CannotRead, source, in.errorString());
 
     // The header comments: the lines that start with "%", up to and
     // including "%%EndComments".
@@ -123,13 +127,13 @@ void CopyWithHeader(const QString& source, const QString& targetPath, const QStr
             break;
     }
     if (!header.startsWith("%!PS"))
-        Fail(QStringLiteral("pdftops wrote no PostScript."));
+        throw Failure(FailureKind::NoOutput, QStringLiteral("pdftops"));
 
     // Written in place (not replaced), so that a target reached through a
     // link writes the file the link names.
     QFile out(targetPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        Fail(QStringLiteral("The file \"%1\" cannot be written: %2").arg(targetPath, out.errorString()));
+        throw Failure(FailureKind::CannotWrite, targetPath, out.errorString());
     bool ok = out.write(TagDriverHeader(header, title, DriverCreatorName(), user)) >= 0;
     QByteArray buffer;
     // pdftops's setup asks the device to fit each page's size by a media
@@ -156,7 +160,7 @@ void CopyWithHeader(const QString& source, const QString& targetPath, const QStr
     const QString error = out.errorString();
     if (!ok || in.error() != QFileDevice::NoError || !out.flush()) {
         out.resize(0);
-        Fail(QStringLiteral("The file \"%1\" cannot be written: %2").arg(targetPath, ok ? in.errorString() : error));
+        throw Failure(FailureKind::CannotWrite, targetPath, ok ? in.errorString() : error);
     }
 }
 
@@ -219,7 +223,7 @@ void WriteDriverPostScript(const DriverJob& job)
                  QStringLiteral("never"), pdf, postScript->fileName()},
                 job.timeoutMs);
         if (QFileInfo(postScript->fileName()).size() == 0)
-            Fail(QStringLiteral("pdftops wrote no PostScript."));
+            throw Failure(FailureKind::NoOutput, QStringLiteral("pdftops"));
         const FontUnicodeMaps maps = ReadFontUnicodeMaps(pdf, job.timeoutMs);
         GlyphUnicodeWriter glyphs(maps);
         CopyWithHeader(postScript->fileName(), job.targetPath, job.title, job.user, glyphs);

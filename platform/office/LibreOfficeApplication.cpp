@@ -1,6 +1,7 @@
 #include "platform/office/LibreOfficeApplication.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 #include "platform/PrinterSystem.h"
 #include "platform/SystemPaths.h"
 #include "platform/office/CallWatchdog.h"
@@ -74,7 +75,8 @@ namespace {
 int g_startTimeoutMs = 120000;
 int g_callTimeoutMs = 300000;
 
-[[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+using platform::Failure;
+using platform::FailureKind;
 
 rtl::OUString ToOU(const QString& s) { return rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), sal_Int32(s.size())); }
 
@@ -135,7 +137,7 @@ uno::Reference<uno::XComponentContext> LocalContext()
     try {
         context = new uno::Reference<uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
     } catch (const uno::Exception& e) {
-        Fail(QStringLiteral("The UNO runtime of LibreOffice cannot be started: %1").arg(CleanMessage(e.Message)));
+        throw Failure(FailureKind::CannotStart, QStringLiteral("LibreOffice (UNO)"), CleanMessage(e.Message));
     }
     return *context;
 }
@@ -195,7 +197,7 @@ struct OfficeInstance {
     void CheckUsable() const
     {
         if (ended)
-            Fail(QStringLiteral("LibreOffice has been closed."));
+            throw Failure(FailureKind::OfficeClosed, QString());
     }
 
     [[noreturn]] void Raise(const uno::Exception& e);
@@ -317,16 +319,16 @@ void OfficeInstance::Start()
                 if ((status == 79 || status == 81) && restarts++ < 3)
                     break;
                 const QString tail = process.OutputTail();
-                Fail(QStringLiteral("LibreOffice ended while starting (exit status %1)%2")
-                         .arg(status)
-                         .arg(tail.isEmpty() ? QString() : QStringLiteral(": ") + tail));
+                throw Failure(FailureKind::CannotStart, QStringLiteral("LibreOffice"),
+                              QStringLiteral("exit status %1").arg(status)
+                                  + (tail.isEmpty() ? QString() : QStringLiteral(", ") + tail));
             }
             const qint64 left = g_startTimeoutMs - timer.elapsed();
             if (left <= 0) {
                 process.Kill();
-                Fail(QStringLiteral("LibreOffice did not start within %1 seconds%2.")
-                         .arg(g_startTimeoutMs / 1000)
-                         .arg(lastError.isEmpty() ? QString() : QStringLiteral(" (") + lastError + ')'));
+                throw Failure(FailureKind::CannotStart, QStringLiteral("LibreOffice"),
+                              QStringLiteral("no answer within %1 seconds").arg(g_startTimeoutMs / 1000)
+                                  + (lastError.isEmpty() ? QString() : QStringLiteral(", ") + lastError));
             }
             try {
                 WatchdogScope scope(watchdog, std::chrono::milliseconds(left));
@@ -341,7 +343,8 @@ void OfficeInstance::Start()
                 lastError = CleanMessage(e.Message);
                 if (watchdog.Expired()) {
                     process.Kill();
-                    Fail(QStringLiteral("LibreOffice did not start within %1 seconds.").arg(g_startTimeoutMs / 1000));
+                    throw Failure(FailureKind::CannotStart, QStringLiteral("LibreOffice"),
+                                  QStringLiteral("no answer within %1 seconds").arg(g_startTimeoutMs / 1000));
                 }
             }
             PauseWhileStarting();
@@ -394,14 +397,14 @@ void OfficeInstance::Raise(const uno::Exception& e)
     const QString message = CleanMessage(e.Message);
     if (watchdog.Expired()) {
         End(false);
-        Fail(QStringLiteral("LibreOffice did not answer within %1 seconds and was ended.").arg(g_callTimeoutMs / 1000));
+        throw Failure(FailureKind::OfficeNoAnswer, QString(), QString::number(g_callTimeoutMs / 1000));
     }
     int status = 0;
     if (!process.Running(&status) || message.contains(QLatin1String("URP bridge"))) {
         End(false);
-        Fail(QStringLiteral("LibreOffice ended unexpectedly (exit status %1).").arg(status));
+        throw Failure(FailureKind::OfficeEnded, QString(), QStringLiteral("exit status %1").arg(status));
     }
-    Fail(message.isEmpty() ? QStringLiteral("LibreOffice reported a failure without a message.") : message);
+    throw Failure(FailureKind::OfficeMessage, QString(), message);
 }
 
 std::vector<uno::Reference<lang::XComponent>> OfficeInstance::TextDocuments()
@@ -466,19 +469,19 @@ public:
         // Printing always completes before returning, background or not.
         Q_UNUSED(background);
         if (!printToFile)
-            Fail(QStringLiteral("LibreOffice prints only into a file here."));
+            throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("printing other than into a file"));
         if (item != 0)
-            Fail(QStringLiteral("Only the document content can be printed (item %1 was asked for).").arg(item));
+            throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("printing item %1").arg(item));
         if (pageType != 0)
-            Fail(QStringLiteral("Only all pages can be printed (page type %1 was asked for).").arg(pageType));
+            throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("printing page type %1").arg(pageType));
         if (copies != 1)
-            Fail(QStringLiteral("Only one copy can be printed into a file (%1 were asked for).").arg(copies));
+            throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("%1 copies into one file").arg(copies));
         if (outputFileName.isEmpty())
-            Fail(QStringLiteral("No output file was given for printing."));
+            throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("printing without an output file"));
 
         const QFileInfo target(outputFileName);
         if (!target.absoluteDir().exists())
-            Fail(QStringLiteral("The folder of \"%1\" does not exist.").arg(outputFileName));
+            throw Failure(FailureKind::NotFound, target.absolutePath());
 
         QString title = QFileInfo(FullName()).fileName();
         if (title.isEmpty())
@@ -486,7 +489,7 @@ public:
 
         QTemporaryFile pdf(target.absolutePath() + QStringLiteral("/.kalvinora-XXXXXX.pdf"));
         if (!pdf.open())
-            Fail(QStringLiteral("No helper file can be created next to \"%1\": %2").arg(outputFileName, pdf.errorString()));
+            throw Failure(FailureKind::CannotCreate, pdf.fileTemplate(), pdf.errorString());
         pdf.close();
 
         m_instance->Call([&] {
@@ -598,7 +601,7 @@ void LibreOfficeApplication::SetActivePrinter(const QString& printerName)
     m_instance->CheckUsable();
     const PrinterSystem& printers = PrinterSystem::Instance();
     if (!printers.PrinterExists(printerName))
-        Fail(QStringLiteral("There is no printer named \"%1\".").arg(printerName));
+        throw Failure(FailureKind::NotFound, printerName);
     m_instance->activePrinter = printers.At(printers.IndexOf(printerName))->Name();
 }
 
@@ -611,7 +614,7 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsItem(int index)
 {
     const auto documents = m_instance->Call([&] { return m_instance->TextDocuments(); });
     if (index < 1 || index > int(documents.size()))
-        Fail(QStringLiteral("There is no open document number %1.").arg(index));
+        throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("open document number %1").arg(index));
     return std::make_shared<LibreOfficeDocument>(m_instance, documents[size_t(index - 1)]);
 }
 
@@ -619,7 +622,7 @@ void LibreOfficeApplication::ChangeFileOpenDirectory(const QString& path)
 {
     m_instance->CheckUsable();
     if (!QFileInfo(path).isDir())
-        Fail(QStringLiteral("The folder \"%1\" does not exist.").arg(path));
+        throw Failure(FailureKind::NotFound, path);
     m_instance->openDirectory = path;
 }
 
@@ -632,17 +635,17 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
 
     const QFileInfo info(path);
     if (!info.exists())
-        Fail(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+        throw Failure(FailureKind::NotFound, path);
     if (info.isDir())
-        Fail(QStringLiteral("\"%1\" is a folder, not a document.").arg(path));
+        throw Failure(FailureKind::IsFolder, path);
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, probe.errorString()));
+            throw Failure(FailureKind::CannotRead, path, probe.errorString());
     }
     // The office would open an empty file as a new, empty document.
     if (info.size() == 0)
-        Fail(QStringLiteral("The file \"%1\" is empty; it is not a document.").arg(path));
+        throw Failure(FailureKind::EmptyFile, path);
 
     const QString url = FileUrl(path);
     QString filter;
@@ -658,10 +661,10 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
     // Whatever the office recognises as nothing else it would take for
     // plain text: bytes that are no document would print as garbage.
     if (type.isEmpty() || filter.isEmpty())
-        Fail(QStringLiteral("The file \"%1\" is not a document that LibreOffice can read.").arg(path));
+        throw Failure(FailureKind::NotADocument, path);
     if (type.startsWith(QLatin1String("generic_")) || filter == QLatin1String("Text") ||
         filter == QLatin1String("Text (encoded)"))
-        Fail(QStringLiteral("The file \"%1\" is not a Word document: LibreOffice recognises it only as plain text.").arg(path));
+        throw Failure(FailureKind::NotAWordDocument, path);
 
     auto component = m_instance->Call([&] {
         const uno::Sequence<beans::PropertyValue> properties = Properties({
@@ -675,12 +678,12 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
         return m_instance->desktop->loadComponentFromURL(ToOU(url), "_blank", 0, properties);
     });
     if (!component.is())
-        Fail(QStringLiteral("LibreOffice could not open the file \"%1\".").arg(path));
+        throw Failure(FailureKind::CannotOpen, path);
     auto doc = std::make_shared<LibreOfficeDocument>(m_instance, component);
     const bool isText = m_instance->Call([&] { return uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is(); });
     if (!isText) {
         doc->Close(false);
-        Fail(QStringLiteral("The file \"%1\" is not a text document.").arg(path));
+        throw Failure(FailureKind::NotATextDocument, path);
     }
     return doc;
 }

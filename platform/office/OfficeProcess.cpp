@@ -1,6 +1,7 @@
 #include "platform/office/OfficeProcess.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,8 +70,7 @@ void OfficeProcess::ChooseProfile()
 {
     const QString& folder = m_officeFolder;
     if (!QDir().mkpath(folder))
-        throw std::runtime_error(
-            QStringLiteral("The folder \"%1\" for the office profile cannot be created.").arg(folder).toStdString());
+        throw platform::Failure(platform::FailureKind::CannotCreate, folder);
     RemoveStaleProfiles(folder);
 
     auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("profile.lock"));
@@ -95,8 +95,7 @@ void OfficeProcess::Spawn()
 
     const QString program = ProgramFolder() + QStringLiteral("/soffice.bin");
     if (!QFileInfo(program).isExecutable())
-        throw std::runtime_error(
-            QStringLiteral("LibreOffice is not installed (\"%1\" was not found).").arg(program).toStdString());
+        throw platform::Failure(platform::FailureKind::NotInstalled, program);
 
     if (m_pipeName.isEmpty())
         m_pipeName = QStringLiteral("kalvinora-%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate64(), 0, 16);
@@ -151,8 +150,8 @@ void OfficeProcess::Spawn()
     if (nullFd >= 0)
         ::close(nullFd);
     if (pid < 0)
-        throw std::runtime_error(
-            QStringLiteral("LibreOffice cannot be started: %1").arg(QString::fromLocal8Bit(strerror(forkErrno))).toStdString());
+        throw platform::Failure(platform::FailureKind::CannotStart, program,
+                                QString::fromLocal8Bit(strerror(forkErrno)));
     ::setpgid(pid, pid);
     platform::RegisterChildGroup(pid);
     m_pid = pid;

@@ -211,12 +211,13 @@ int main(int argc, char* argv[])
         {
             TFormOption options(window.State(), &window);
             options.show();
-            options.PageControl1->setCurrentWidget(options.TabSheetOutput);
+            auto* pages = options.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            pages->setCurrentWidget(options.findChild<QWidget*>(QStringLiteral("TabSheetOutput")));
             Settle();
             ok &= Save(options.grab(), pictures + "/L.png");
             if (!optionsPicture.isEmpty())
                 ok &= Save(options.grab(), optionsPicture);
-            options.PageControl1->setCurrentWidget(options.TabSheetSettings);
+            pages->setCurrentWidget(options.findChild<QWidget*>(QStringLiteral("TabSheetSettings")));
             Settle();
             ok &= Save(options.grab(), pictures + "/printerop2.png");
             options.reject();
