@@ -41,7 +41,7 @@ const char* const kAllgemeinKeys[] = {
     "TIFFQual", "TiffFormat", "TIFFExtension", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "dtPrefix",
     "dtSuffix", "dtFixCaption", "GrOrientation", "GrPicturePosX", "GrPicturePosY", "GrBorderLeft", "GrBorderTop",
     "GrBorderRight", "GrBorderBottom", "DelPS", "RenamePS", "PSDir", "UsePSDir", "CreateProt", "LgFile", "LeftWindow",
-    "JobTimeout"};
+    "JobTimeout", "Jobs"};
 QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
 
 // The keys that hold text; PaperW and PaperH hold decimal numbers, every
@@ -73,6 +73,11 @@ QString SetValueRefusal(const QString& section, const QString& key, QString& val
         const int seconds = TMyIniFile::ParseInteger(value, &ok);
         if (seconds < 0 || seconds > ProgramState::kMaxJobTimeout)
             return WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"), value);
+    }
+    if (key == QLatin1String("Jobs")) {
+        const int jobs = TMyIniFile::ParseInteger(value, &ok);
+        if (jobs < 0 || jobs > ProgramState::kMaxJobs)
+            return WithValue(LangString("CLI", "JobsValues", "die Zahl gleichzeitiger Umwandlungen muss zwischen 0 und 64 liegen, nicht '%s'"), value);
     }
     return QString();
 }
@@ -191,11 +196,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption setOption(QStringLiteral("set"), QString(), QStringLiteral("key=value"));
     const QCommandLineOption langOption(QStringLiteral("lang"), QString(), QStringLiteral("de|en"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("seconds"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("n"));
     const QCommandLineOption printersOption(QStringLiteral("list-printers"), QString());
     const QCommandLineOption gsOption(QStringLiteral("list-ghostscript"), QString());
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}, QString());
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}, QString());
-    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, printersOption, gsOption, helpOption,
+    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, jobsOption, printersOption, gsOption, helpOption,
                        versionOption});
     QCoreApplication::setApplicationVersion(GetFileVersionText(QStringLiteral("%d.%d.%d.%d")));
     const bool parsed = parser.parse(QCoreApplication::arguments());
@@ -238,6 +244,8 @@ int main(int argc, char* argv[])
              LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=256, ProtP=geheim).")},
             {QStringLiteral("--timeout <seconds>"),
              LangString("CLI", "TimeoutHelp", "Jede Umwandlung nach so vielen Sekunden beenden (Standard 300, 0 = keine Grenze).")},
+            {QStringLiteral("--jobs <n>"),
+             LangString("CLI", "JobsHelp", "So viele Dateien gleichzeitig umwandeln (Standard: so viele wie der Rechner Kerne hat; 1 = eine nach der anderen).")},
             {QStringLiteral("--lang <de|en>"), LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
             {QStringLiteral("--list-printers"), LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
             {QStringLiteral("--list-ghostscript"),
@@ -284,6 +292,14 @@ int main(int argc, char* argv[])
         if (!ok || timeout < 0 || timeout > ProgramState::kMaxJobTimeout)
             return UsageError(WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
                                         parser.value(timeoutOption)));
+    }
+    int jobs = -1;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > ProgramState::kMaxJobs)
+            return UsageError(WithValue(LangString("CLI", "JobsOptionValues", "--jobs erwartet eine Zahl von 1 bis 64, nicht '%s'"),
+                                        parser.value(jobsOption)));
     }
     QString outputDir;
     if (parser.isSet(outputOption)) {
@@ -354,6 +370,8 @@ int main(int argc, char* argv[])
     state.CombineOutput = parser.isSet(combineOption);
     if (timeout >= 0)
         state.JobTimeout = timeout;
+    if (jobs > 0)
+        state.Jobs = jobs;
 
     QStringList paths;
     int missing = 0;

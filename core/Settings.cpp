@@ -244,6 +244,8 @@ void LoadSettings(SettingsHost& host)
 
     const int jobTimeout = ini.ReadInteger(kAllgemein, QStringLiteral("JobTimeout"), ProgramState::kDefaultJobTimeout);
     s.JobTimeout = jobTimeout >= 0 && jobTimeout <= ProgramState::kMaxJobTimeout ? jobTimeout : ProgramState::kDefaultJobTimeout;
+    const int jobs = ini.ReadInteger(kAllgemein, QStringLiteral("Jobs"), 0);
+    s.Jobs = jobs >= 0 && jobs <= ProgramState::kMaxJobs ? jobs : 0;
 
     // The count comes from a file a user can edit: the history never holds
     // more than its few entries, whatever the file claims.
@@ -323,6 +325,7 @@ void SaveSettings(SettingsHost& host)
     ini.WriteInteger(kAllgemein, QStringLiteral("TiffFormat"), s.TiffFormat);
     ini.WriteBool(kAllgemein, QStringLiteral("TIFFExtension"), s.TIFFExtension);
     ini.WriteInteger(kAllgemein, QStringLiteral("JobTimeout"), s.JobTimeout);
+    ini.WriteInteger(kAllgemein, QStringLiteral("Jobs"), s.Jobs);
 
     ini.WriteInteger(kAusgabe, QStringLiteral("HistCount"), int(s.OutputDirHistory.size()));
     for (qsizetype i = 0; i < s.OutputDirHistory.size(); ++i)

@@ -243,7 +243,18 @@ void TFormOption::BuildSettingsPage()
     LabelJobTimeout->setBuddy(SpinJobTimeout);
     timeoutRow->addWidget(LabelJobTimeout, 1);
     timeoutRow->addWidget(SpinJobTimeout);
+
+    // How many files a run converts side by side.
+    auto* jobsRow = new QHBoxLayout;
+    LabelJobs = new QLabel;
+    SpinJobs = new QSpinBox;
+    SpinJobs->setObjectName(QStringLiteral("SpinJobs"));
+    SpinJobs->setRange(0, ProgramState::kMaxJobs);
+    LabelJobs->setBuddy(SpinJobs);
+    jobsRow->addWidget(LabelJobs, 1);
+    jobsRow->addWidget(SpinJobs);
     layout->addLayout(timeoutRow);
+    layout->addLayout(jobsRow);
     layout->addStretch(1);
 }
 
@@ -665,6 +676,7 @@ void TFormOption::SetTexts()
         LangString("Option", "CreateProt", "Protokolldatei <b>protokoll.txt</b> erzeugen (wichtig bei Problemanalyse)"));
     LabelJobTimeout->setText(LangString("Option", "JobTimeout", "Eine Umwandlung nach so vielen Sekunden beenden (0 = nie):"));
     SpinJobTimeout->setSuffix(QStringLiteral(" s"));
+    LabelJobs->setText(LangString("Option", "Jobs", "So viele Dateien gleichzeitig umwandeln (0 = eine je Prozessorkern):"));
     CheckBoxDelPS->SetHtmlCaption(
         LangString("Option", "DelPSFiles", "erzeugte Postscriptdateien <B>nach </B>Durchführung der Konvertierung löschen"));
     CheckBoxRenamePS->SetHtmlCaption(LangString(
@@ -787,6 +799,7 @@ void TFormOption::CopyValuesIn()
 
     CheckBoxDelPS->setChecked(s.DelPS);
     SpinJobTimeout->setValue(s.JobTimeout);
+    SpinJobs->setValue(s.Jobs);
     CheckBoxRenamePS->setChecked(s.RenamePS);
     CheckBoxCreateProt->setChecked(ProtocolEnabled());
     CheckRadio(GrafQualButtons, s.Grafikqu);
@@ -1073,6 +1086,7 @@ void TFormOption::ButtonOKClick()
     // 5.
     s.DelPS = CheckBoxDelPS->isChecked();
     s.JobTimeout = SpinJobTimeout->value();
+    s.Jobs = SpinJobs->value();
     s.RenamePS = CheckBoxRenamePS->isChecked();
     SetProtocolEnabled(CheckBoxCreateProt->isChecked());
     if (GrafQualButtons->checkedId() >= 0)

@@ -58,6 +58,8 @@ public:
     HtmlCheckBox* CheckBoxPSDir;
     QLabel* LabelJobTimeout;
     QSpinBox* SpinJobTimeout;
+    QLabel* LabelJobs;
+    QSpinBox* SpinJobs;
     QLineEdit* EditPSDir;
     QToolButton* ButtonPSDir;
     HtmlCheckBox* CheckBoxDelPS;
