@@ -33,7 +33,7 @@ trap 'rm -rf "$work"' EXIT
 # profile) is a scratch one.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/share" XDG_CONFIG_HOME="$work/home/config"
 export QT_QPA_PLATFORM=offscreen
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$work/ps" "$work/photos" "$work/docs" "$work/ott" "$work/big"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$work/ps" "$work/photos" "$work/docs" "$work/big" "$work/hand"
 cores=$(nproc)
 status=0
 
@@ -80,8 +80,7 @@ docs=("$work"/docs/*.docx)
 [ ${#docs[@]} -eq 10 ] || { echo "could not make 10 documents (${#docs[@]})" >&2; exit 1; }
 ps=("$work"/ps/*.ps)
 photos=("$work"/photos/*.jpg)
-echo "machine: $cores cores; $(pdfinfo "$work/big/bash.ps" 2>/dev/null | awk '/^Pages:/ {print $2}' || true)"\
-" ${#ps[@]} PostScript files, ${#photos[@]} photos, ${#docs[@]} documents"
+echo "machine: $cores cores; material: ${#ps[@]} PostScript files, ${#photos[@]} photos, ${#docs[@]} documents"
 
 cli_run() {  # output folder, then options and files
   local out=$1; shift
@@ -102,7 +101,6 @@ for file in bash valgrind; do
       *) hand+=("$l") ;;
     esac
   done
-  mkdir -p "$work/hand"
   cli_run "$work/out-$file" "$input" >/dev/null 2>&1   # warm the caches once
   "$gs" -dSAFER "${hand[@]}" >/dev/null 2>&1
   k=(); g=()

@@ -438,8 +438,11 @@ void Run::FinishJob(GsRequest& req)
         m_outputs.append({req.item, FileIdentity(req.written.first())});
     if (req.broken) {
         // As raised by a job run here, it ends the section that ran it.
-        if (req.ranHere)
+        if (req.ranHere) {
+            if (lines)
+                WriteCapturedProtocol(lines->Take());
             std::rethrow_exception(req.broken);
+        }
         try {
             std::rethrow_exception(req.broken);
         } catch (const std::exception& e) {
