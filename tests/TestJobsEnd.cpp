@@ -402,6 +402,9 @@ private slots:
         TFormMainPDF window;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window.findChild<QAction*>(QStringLiteral("menuEncrypNo"))->trigger();
+        // One worker: more.ps waits until loop.ps is over, and the cancel
+        // keeps it from starting at all.
+        window.State().Jobs = 1;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.Browser()->BrowseTo(m_dir->path()));
