@@ -49,7 +49,9 @@ timed() {
   end=$(now)
   calc "$end - $start"
 }
-verdict() { awk "BEGIN { exit !($1) }" && echo OK || { status=1; echo FAILED; }; }
+# OK or FAILED; a missed target is remembered for the exit status (the
+# verdict is printed from a subshell).
+verdict() { awk "BEGIN { exit !($1) }" && echo OK || { touch "$work/missed"; echo FAILED; }; }
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
 
 echo "making the material ..."
@@ -200,4 +202,5 @@ dm=$(median "${d[@]}"); sm=$(median "${s[@]}")
 ratio=$(calc "$dm / $sm")
 printf 'peak memory, 40 photos: default workers %d MB, --jobs 1 %d MB, ratio %.2f (under 4) %s\n' \
   "$((dm / 1024))" "$((sm / 1024))" "$ratio" "$(verdict "$ratio < 4")"
+[ ! -e "$work/missed" ] || status=1
 exit $status
