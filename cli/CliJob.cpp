@@ -139,11 +139,12 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     const QCommandLineOption setOption(QStringLiteral("set"), QString(), QStringLiteral("key=value"));
     const QCommandLineOption langOption(QStringLiteral("lang"), QString(), QStringLiteral("de|en"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("seconds"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("n"));
     const QCommandLineOption printersOption(QStringLiteral("list-printers"), QString());
     const QCommandLineOption gsOption(QStringLiteral("list-ghostscript"), QString());
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}, QString());
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}, QString());
-    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, printersOption, gsOption, helpOption,
+    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, jobsOption, printersOption, gsOption, helpOption,
                        versionOption});
     QCoreApplication::setApplicationVersion(GetFileVersionText(QStringLiteral("%d.%d.%d.%d")));
     const bool parsed = parser.parse(arguments);
@@ -179,6 +180,8 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
              LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=256, ProtP=geheim).")},
             {QStringLiteral("--timeout <seconds>"),
              LangString("CLI", "TimeoutHelp", "Jede Umwandlung nach so vielen Sekunden beenden (Standard 300, 0 = keine Grenze).")},
+            {QStringLiteral("--jobs <n>"),
+             LangString("CLI", "JobsHelp", "So viele Dateien gleichzeitig umwandeln (Standard: so viele wie der Rechner Kerne hat; 1 = eine nach der anderen).")},
             {QStringLiteral("--lang <de|en>"), LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
             {QStringLiteral("--list-printers"), LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
             {QStringLiteral("--list-ghostscript"),
@@ -226,6 +229,14 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         if (!ok || timeout < 0 || timeout > ProgramState::kMaxJobTimeout)
             return UsageError(WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
                                         parser.value(timeoutOption)));
+    }
+    int jobs = -1;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > ProgramState::kMaxJobs)
+            return UsageError(WithValue(LangString("CLI", "JobsOptionValues", "--jobs erwartet eine Zahl von 1 bis 64, nicht '%s'"),
+                                        parser.value(jobsOption)));
     }
     QString outputDir;
     if (parser.isSet(outputOption)) {
@@ -290,6 +301,8 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     state.CombineOutput = parser.isSet(combineOption);
     if (timeout >= 0)
         state.JobTimeout = timeout;
+    if (jobs > 0)
+        state.Jobs = jobs;
 
     QStringList& paths = m_paths;
     int& missing = m_missing;

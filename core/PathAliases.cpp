@@ -5,6 +5,8 @@
 #include "platform/FileSystem.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 
 namespace {
@@ -19,6 +21,13 @@ Aliases& State()
 {
     static Aliases aliases;
     return aliases;
+}
+
+// Conversions run side by side make and resolve aliases at once.
+QRecursiveMutex& Lock()
+{
+    static QRecursiveMutex lock;
+    return lock;
 }
 
 // A folder of its own for this process: made new, so that no folder someone
@@ -49,6 +58,7 @@ QString AliasFolder()
 
 QString MakePathAlias(const QString& target, const QString& suffix)
 {
+    const QMutexLocker locker(&Lock());
     const QString folder = AliasFolder();
     if (folder.isEmpty())
         return QString();
@@ -69,6 +79,7 @@ QString MakePathAlias(const QString& target, const QString& suffix)
 
 QString UnaliasPath(const QString& path)
 {
+    const QMutexLocker locker(&Lock());
     const Aliases& a = State();
     if (a.folder.isEmpty() || !path.startsWith(a.folder))
         return path;
@@ -84,6 +95,7 @@ QString UnaliasPath(const QString& path)
 
 void RemovePathAlias(const QString& alias)
 {
+    const QMutexLocker locker(&Lock());
     Aliases& a = State();
     if (!a.links.removeOne(alias))
         return;
@@ -92,6 +104,7 @@ void RemovePathAlias(const QString& alias)
 
 void ReleasePathAliases()
 {
+    const QMutexLocker locker(&Lock());
     Aliases& a = State();
     if (a.folder.isEmpty())
         return;

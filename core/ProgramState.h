@@ -58,6 +58,10 @@ struct ProgramState {
     static constexpr int kDefaultJobTimeout = 300;
     // The longest limit that can be set: a week.
     static constexpr int kMaxJobTimeout = 7 * 24 * 3600;
+    // How many items a run converts side by side; 0 means one per core of
+    // the machine.
+    int Jobs = 0;
+    static constexpr int kMaxJobs = 64;
 
     // Settings, section "Protection".
     QString User1, User2, User3;

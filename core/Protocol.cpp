@@ -6,13 +6,21 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
+
+#include <atomic>
+#include <utility>
 
 #include <stdexcept>
 
 namespace {
 
-bool g_protocolEnabled = false;
+std::atomic<bool> g_protocolEnabled = false;
+// One writer at a time: the file is read and rewritten whole.
+QMutex g_protocolLock;
+thread_local ProtocolCapture* t_capture = nullptr;
 
 constexpr int kMaxLines = 1000;
 constexpr int kKeepLines = 899;
@@ -39,16 +47,17 @@ QList<QByteArray> SplitLines(const QByteArray& data)
 
 }  // namespace
 
+static void AppendStampedLine(const QString& stamped);
+
 bool ProtocolEnabled() { return g_protocolEnabled; }
 
 void SetProtocolEnabled(bool enabled) { g_protocolEnabled = enabled; }
 
 QString ProtocolFileName() { return GetDataFolder() + QStringLiteral("protokoll.txt"); }
 
-void WriteProtocol(const QString& message)
+static void AppendStampedLine(const QString& stamped)
 {
-    if (!g_protocolEnabled)
-        return;
+    const QMutexLocker locker(&g_protocolLock);
     const QString path = ProtocolFileName();
 
     QList<QByteArray> lines;
@@ -65,7 +74,7 @@ void WriteProtocol(const QString& message)
     const bool trim = lines.size() > kMaxLines;
     if (trim)
         lines.erase(lines.begin(), lines.end() - kKeepLines);
-    const QByteArray line = (LocaleTimestamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + message).toUtf8();
+    const QByteArray line = stamped.toUtf8();
     lines << line;
 
     // A read-only log is left as it is, like any other failed write.
@@ -96,4 +105,30 @@ void WriteProtocol(const QString& message)
         return;
     }
     file.commit();
+}
+
+void WriteProtocol(const QString& message)
+{
+    if (!g_protocolEnabled)
+        return;
+    const QString stamped = LocaleTimestamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + message;
+    if (t_capture) {
+        t_capture->Add(stamped);
+        return;
+    }
+    AppendStampedLine(stamped);
+}
+
+ProtocolCapture::ProtocolCapture() : m_previous(t_capture) { t_capture = this; }
+
+ProtocolCapture::~ProtocolCapture() { t_capture = m_previous; }
+
+QStringList ProtocolCapture::Take() { return std::exchange(m_lines, QStringList()); }
+
+void WriteCapturedProtocol(const QStringList& lines)
+{
+    if (!g_protocolEnabled)
+        return;
+    for (const QString& line : lines)
+        AppendStampedLine(line);
 }

@@ -185,6 +185,14 @@ std::vector<SettingsKey> BuildTable()
         const int seconds = stored.toInt();
         host.State().JobTimeout = seconds >= 0 && seconds <= ProgramState::kMaxJobTimeout ? seconds : ProgramState::kDefaultJobTimeout;
     };
+    // How many files are converted side by side; 0 means one per core, and a
+    // count the dialog does not offer means the same.
+    SettingsKey& jobs = add(Field<&S::Jobs>(kAllgemein, "Jobs", T::Integer, 0));
+    jobs.rule = ValueRule::WorkerCount;
+    jobs.load = [](SettingsHost& host, const QVariant& stored) {
+        const int count = stored.toInt();
+        host.State().Jobs = count >= 0 && count <= ProgramState::kMaxJobs ? count : 0;
+    };
 
     // "Ausgabe" (the folder history beside it is a list; Settings.cpp keeps it).
     add(Field<&S::OutputToInput>(kAusgabe, "OutputToInput", T::Bool, true)).save = [](SettingsHost& host) {
@@ -295,6 +303,11 @@ QString SettingValueRefusal(const SettingsKey& key, QString& value)
         const int seconds = TMyIniFile::ParseInteger(value, &ok);
         if (seconds < 0 || seconds > ProgramState::kMaxJobTimeout)
             return WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"), value);
+    }
+    if (key.rule == ValueRule::WorkerCount) {
+        const int jobs = TMyIniFile::ParseInteger(value, &ok);
+        if (jobs < 0 || jobs > ProgramState::kMaxJobs)
+            return WithValue(LangString("CLI", "JobsValues", "die Zahl gleichzeitiger Umwandlungen muss zwischen 0 und 64 liegen, nicht '%s'"), value);
     }
     return QString();
 }

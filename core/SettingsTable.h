@@ -16,7 +16,7 @@ enum class SettingType { Bool, Integer, Float, Text, Password };
 
 // A rule on a value given from outside the program (kalvinora-cli's --set),
 // beyond what the type asks for.
-enum class ValueRule { None, BitWidth, PaperName, Seconds };
+enum class ValueRule { None, BitWidth, PaperName, Seconds, WorkerCount };
 
 // One key of the settings file: its section, name, type, the default read
 // when the file has none, and how the stored value becomes the value in

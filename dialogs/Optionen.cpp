@@ -226,7 +226,18 @@ void TFormOption::BuildSettingsPage()
     LabelJobTimeout->setBuddy(SpinJobTimeout);
     timeoutRow->addWidget(LabelJobTimeout, 1);
     timeoutRow->addWidget(SpinJobTimeout);
+
+    // How many files a run converts side by side.
+    auto* jobsRow = new QHBoxLayout;
+    LabelJobs = new QLabel;
+    SpinJobs = new QSpinBox;
+    SpinJobs->setObjectName(QStringLiteral("SpinJobs"));
+    SpinJobs->setRange(0, ProgramState::kMaxJobs);
+    LabelJobs->setBuddy(SpinJobs);
+    jobsRow->addWidget(LabelJobs, 1);
+    jobsRow->addWidget(SpinJobs);
     layout->addLayout(timeoutRow);
+    layout->addLayout(jobsRow);
     layout->addStretch(1);
 }
 
@@ -672,6 +683,7 @@ void TFormOption::SetTexts()
         LangString("Option", "CreateProt", "Protokolldatei <b>protokoll.txt</b> erzeugen (wichtig bei Problemanalyse)"));
     LabelJobTimeout->setText(LangString("Option", "JobTimeout", "Eine Umwandlung nach so vielen Sekunden beenden (0 = nie):"));
     SpinJobTimeout->setSuffix(QStringLiteral(" s"));
+    LabelJobs->setText(LangString("Option", "Jobs", "So viele Dateien gleichzeitig umwandeln (0 = eine je Prozessorkern):"));
     CheckBoxDelPS->SetHtmlCaption(
         LangString("Option", "DelPSFiles", "erzeugte Postscriptdateien <B>nach </B>Durchführung der Konvertierung löschen"));
     CheckBoxRenamePS->SetHtmlCaption(LangString(
@@ -863,6 +875,7 @@ std::vector<SettingControl> TFormOption::SettingControls() const
 {
     return {{"DelPS", CheckBoxDelPS},
             {"JobTimeout", SpinJobTimeout},
+            {"Jobs", SpinJobs},
             {"RenamePS", CheckBoxRenamePS},
             {"CreateProt", CheckBoxCreateProt},
             {"Grafikqu", GrafQualButtons},

@@ -81,6 +81,8 @@ private:
     HtmlCheckBox* CheckBoxPSDir;
     QLabel* LabelJobTimeout;
     QSpinBox* SpinJobTimeout;
+    QLabel* LabelJobs;
+    QSpinBox* SpinJobs;
     QLineEdit* EditPSDir;
     QToolButton* ButtonPSDir;
     HtmlCheckBox* CheckBoxDelPS;

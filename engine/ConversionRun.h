@@ -26,5 +26,5 @@ struct ConversionReport {
 // Returns when the run is over.
 ConversionReport ButtonStartClick(ProgramState& state, RunWindow& window);
 
-// The cancel button: the run stops after its current item.
+// The cancel button: the running jobs are ended and no further item starts.
 void ButtonCancelClick(ProgramState& state);

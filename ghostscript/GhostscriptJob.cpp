@@ -526,7 +526,13 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         WriteProtocol(QStringLiteral("paramfile: ") + paramPath);
         platform::ChildLimits limits;
         limits.timeoutSeconds = state.JobTimeout;
-        limits.cancelled = [&state] { return state.CancelRequested; };
+        // A job run beside others is cancelled through the limits its worker
+        // set; the program state belongs to the thread of the window.
+        const platform::ChildLimits* outer = platform::CurrentJobLimits();
+        if (outer && outer->cancelled)
+            limits.cancelled = outer->cancelled;
+        else
+            limits.cancelled = [&state] { return state.CancelRequested; };
         // Ghostscript's temporary files go to the job's own folder: safe mode
         // lets a PostScript file reach the temporary folder, which must hold
         // nothing of the user's.

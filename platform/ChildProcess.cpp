@@ -165,6 +165,14 @@ ChildOutcome RunChild(const QString& program, const QStringList& arguments, cons
         };
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, checkCancel);
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &loop, checkCancel);
+        // A worker thread has no window whose events would wake it: it looks
+        // at the answer every tenth of a second as well.
+        QTimer cancelCheck;
+        if (limits.cancelled && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            cancelCheck.setTimerType(Qt::CoarseTimer);
+            QObject::connect(&cancelCheck, &QTimer::timeout, &loop, checkCancel);
+            cancelCheck.start(std::chrono::milliseconds(100));
+        }
         QTimer limit;
         if (limits.timeoutSeconds > 0) {
             limit.setSingleShot(true);

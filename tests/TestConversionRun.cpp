@@ -499,6 +499,8 @@ private slots:
         ProgramState s = StateFor({ps, png});
         s.DelPS = true;
         s.RenamePS = true;
+        // One worker: the items in the order of the sections.
+        s.Jobs = 1;
         const QString gs = s.ChosenGhostscript->ExePath();
         ClearLog();
 
@@ -723,6 +725,9 @@ private slots:
         }
         ProgramState s = StateFor(files);
         s.CombineOutput = combine;
+        // One worker, so that the first item's job is over before the run
+        // next handles events (with several, the cancel ends it too).
+        s.Jobs = 1;
         int refreshed = 0;
         s.RefreshFileListHook = [&] { ++refreshed; };
         TestRunWindow w;
@@ -1253,6 +1258,9 @@ private slots:
         s.UsePSDir = true;
         s.PSDir = shared;
         s.DelPS = delPS;
+        // One worker: a work file is finished, its job over, when the run
+        // next handles events.
+        s.Jobs = 1;
 
         // While the run goes on, every work file it made is the user's alone.
         QStringList modes;

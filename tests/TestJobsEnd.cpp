@@ -345,6 +345,9 @@ private slots:
         QTest::newRow("negative time limit") << QStringList{"--set", "JobTimeout=-1"} << "time limit";
         QTest::newRow("time limit not a number") << QStringList{"--timeout", "soon"} << "time limit";
         QTest::newRow("time limit negative") << QStringList{"--timeout", "-5"} << "time limit";
+        QTest::newRow("no workers") << QStringList{"--jobs", "0"} << "--jobs takes a number";
+        QTest::newRow("workers not a number") << QStringList{"--jobs", "all"} << "--jobs takes a number";
+        QTest::newRow("negative stored workers") << QStringList{"--set", "Jobs=-1"} << "side by side";
     }
     void valuesTheSettingsCannotHoldAreUsageErrors()
     {
@@ -399,6 +402,9 @@ private slots:
         TFormMainPDF window;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window.findChild<QAction*>(QStringLiteral("menuEncrypNo"))->trigger();
+        // One worker: more.ps waits until loop.ps is over, and the cancel
+        // keeps it from starting at all.
+        window.State().Jobs = 1;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.Browser()->BrowseTo(m_dir->path()));

@@ -474,6 +474,36 @@ private slots:
         QCOMPARE(state.JobTimeout, taken);
     }
 
+    void workerCountIsShownAndTaken_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("kept") << 0 << QString() << 0;
+        QTest::newRow("one after the other") << 0 << QStringLiteral("1") << 1;
+        QTest::newRow("beyond the largest") << 2 << QStringLiteral("99") << 9;
+    }
+    void workerCountIsShownAndTaken()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, typed);
+        QFETCH(int, taken);
+        ProgramState state = FullState();
+        state.Jobs = stored;
+        TFormOption form(state);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.SpinJobs->value(), stored);
+        form.SpinJobs->setFocus();
+        if (!typed.isEmpty()) {
+            QTest::keyClick(form.SpinJobs, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form.SpinJobs, typed);
+        }
+        QTest::keyClick(form.SpinJobs, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(state.Jobs, taken);
+    }
+
     void showOptionsAnswersWhetherConfirmed()
     {
         ProgramState state = FullState();

@@ -313,6 +313,30 @@ private slots:
         QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JobTimeout", ""), QStringLiteral("42"));
     }
 
+    void jobsAreReadWithinBounds_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("missing: one per core") << QByteArray() << 0;
+        QTest::newRow("one after the other") << QByteArray("Jobs=1") << 1;
+        QTest::newRow("four") << QByteArray("Jobs=4") << 4;
+        QTest::newRow("negative") << QByteArray("Jobs=-2") << 0;
+        QTest::newRow("beyond the largest") << QByteArray("Jobs=65") << 0;
+    }
+    void jobsAreReadWithinBounds()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, jobs);
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\n" + line + "\r\n"));
+        Host host;
+        LoadSettings(host);
+        QCOMPARE(host.state.Jobs, jobs);
+        host.state.Jobs = 3;
+        host.state.SaveAllowed = true;
+        SaveSettings(host);
+        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "Jobs", ""), QStringLiteral("3"));
+    }
+
     // A settings file that is not a regular file, or far too large, is not
     // read (a FIFO would block the start for ever, /dev/zero would fill the
     // memory): the defaults are used and the file is never overwritten.
