@@ -493,13 +493,13 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.SpinJobs->value(), stored);
-        form.SpinJobs->setFocus();
+        QCOMPARE(Named<QSpinBox>(form, "SpinJobs")->value(), stored);
+        Named<QSpinBox>(form, "SpinJobs")->setFocus();
         if (!typed.isEmpty()) {
-            QTest::keyClick(form.SpinJobs, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(form.SpinJobs, typed);
+            QTest::keyClick(Named<QSpinBox>(form, "SpinJobs"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Named<QSpinBox>(form, "SpinJobs"), typed);
         }
-        QTest::keyClick(form.SpinJobs, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(Named<QSpinBox>(form, "SpinJobs"), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(state.Jobs, taken);
     }
