@@ -214,7 +214,7 @@ private slots:
             "JPEGRGB", "JPEGQual", "DelPS", "RenamePS", "CreateProt", "UsePSDir", "PSDir", "LgFile", "dtPrefix", "dtSuffix",
             "dtFixCaption", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "GrOrientation", "GrPicturePosX",
             "GrPicturePosY", "GrBorderLeft", "GrBorderTop", "GrBorderRight", "GrBorderBottom", "TIFFQual", "TiffFormat",
-            "TIFFExtension", "JobTimeout",
+            "TIFFExtension", "JobTimeout", "Jobs",
             "[LastPath]", "0",
             "[Protection]", "Type", "User1Mask", "User2Mask", "User3Mask", "OpenP", "ProtP", "Bit",
             "[Ausgabe]", "HistCount", "History0", "OutputToInput"};
