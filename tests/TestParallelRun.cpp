@@ -36,11 +36,13 @@ namespace {
 
 // A PDF without what differs from one run to the next: the dates, the
 // document's ID and the metadata's UUIDs (all of fixed length, so that the
-// offsets stay as they are).
+// offsets stay as they are). Ghostscript writes the ID's two strings in hex
+// or, when it chooses, as literal strings with escapes.
 QByteArray WithoutStamps(QByteArray pdf)
 {
     static const QRegularExpression stamps(QStringLiteral(
-        R"(\(D:[0-9+\-Z']+\)|/ID\s*\[\s*<[0-9A-Fa-f]+>\s*<[0-9A-Fa-f]+>\s*\]|uuid:[0-9a-fA-F\-]+|)"
+        R"(\(D:[0-9+\-Z']+\)|/ID\s*\[\s*(?:<[0-9A-Fa-f]+>|\((?:\\.|[^\\()])*\))\s*)"
+        R"((?:<[0-9A-Fa-f]+>|\((?:\\.|[^\\()])*\))\s*\]|uuid:[0-9a-fA-F\-]+|)"
         R"(<(xmp:CreateDate|xmp:ModifyDate|xmp:MetadataDate)>[^<]*</\1>)"));
     QString text = QString::fromLatin1(pdf);
     text.replace(stamps, QStringLiteral("#"));
