@@ -30,6 +30,19 @@
 
 namespace {
 
+// The whole number given with option: kNoNumber when the option is absent,
+// kBadNumber when its value is no number from low to high (low >= 0).
+constexpr int kNoNumber = -1;
+constexpr int kBadNumber = -2;
+int OptionNumber(const QCommandLineParser& parser, const QCommandLineOption& option, int low, int high)
+{
+    if (!parser.isSet(option))
+        return kNoNumber;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    return ok && value >= low && value <= high ? value : kBadNumber;
+}
+
 QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
 
 // SIGINT and SIGTERM end the run the way cancel does: the running job is
@@ -222,22 +235,14 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         if (format < 0)
             return UsageError(WithValue(LangString("CLI", "UnknownFormat", "unbekanntes Ausgabeformat '%s'"), parser.value(formatOption)));
     }
-    int timeout = -1;
-    if (parser.isSet(timeoutOption)) {
-        bool ok = false;
-        timeout = parser.value(timeoutOption).toInt(&ok);
-        if (!ok || timeout < 0 || timeout > ProgramState::kMaxJobTimeout)
-            return UsageError(WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
-                                        parser.value(timeoutOption)));
-    }
-    int jobs = -1;
-    if (parser.isSet(jobsOption)) {
-        bool ok = false;
-        jobs = parser.value(jobsOption).toInt(&ok);
-        if (!ok || jobs < 1 || jobs > ProgramState::kMaxJobs)
-            return UsageError(WithValue(LangString("CLI", "JobsOptionValues", "--jobs erwartet eine Zahl von 1 bis 64, nicht '%s'"),
-                                        parser.value(jobsOption)));
-    }
+    const int timeout = OptionNumber(parser, timeoutOption, 0, ProgramState::kMaxJobTimeout);
+    if (timeout == kBadNumber)
+        return UsageError(WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
+                                    parser.value(timeoutOption)));
+    const int jobs = OptionNumber(parser, jobsOption, 1, ProgramState::kMaxJobs);
+    if (jobs == kBadNumber)
+        return UsageError(WithValue(LangString("CLI", "JobsOptionValues", "--jobs erwartet eine Zahl von 1 bis 64, nicht '%s'"),
+                                    parser.value(jobsOption)));
     QString outputDir;
     if (parser.isSet(outputOption)) {
         const QFileInfo dir(parser.value(outputOption));

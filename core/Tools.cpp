@@ -15,12 +15,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 bool ShellDeleteFiles(QObject*, const QStringList& files, unsigned options)
 {
@@ -87,31 +81,25 @@ bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
     };
     if (path.isEmpty())
         return false;
-    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT)
+    platform::FileReader file;
+    if (!file.Open(path)) {
+        if (file.NotFound())
             return false;
         return refuse(FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
-                                       {path, QString::fromLocal8Bit(std::strerror(errno))}));
+                                       {path, file.ErrorText()}));
     }
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular) {
-        ::close(fd);
+    if (!file.IsRegular())
         return refuse(FillPlaceholders(LangString("Tools", "FileNotRegular", "Die Datei %s wird nicht gelesen, weil sie keine gewöhnliche Datei ist (sondern zum Beispiel ein Ordner, eine FIFO oder ein Gerät)."),
-                                   {path}));
-    }
+                                       {path}));
     auto tooLarge = [&] {
-        ::close(fd);
         bytes.clear();
         return refuse(FillPlaceholders(LangString("Tools", "FileTooLarge", "Die Datei %s wird nicht gelesen, weil sie größer als %s MB ist."),
                                        {path, QString::number(maxSize / (1024 * 1024))}));
     };
-    if (st.st_size > maxSize)
+    if (file.Size() > maxSize)
         return tooLarge();
     // The size is checked again while reading: the file may grow meanwhile.
-    bytes.resize(qsizetype(st.st_size) + 1);
+    bytes.resize(qsizetype(file.Size()) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -119,21 +107,16 @@ bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
                 return tooLarge();
             bytes.resize(std::min<qsizetype>(bytes.size() * 2, qsizetype(maxSize) + 1));
         }
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const qint64 n = file.Read(bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
-            const int error = errno;
-            ::close(fd);
             bytes.clear();
             return refuse(FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
-                                           {path, QString::fromLocal8Bit(std::strerror(error))}));
+                                           {path, file.ErrorText()}));
         }
         if (n == 0)
             break;
         filled += n;
     }
-    ::close(fd);
     if (filled > maxSize)
         return tooLarge();
     bytes.truncate(filled);

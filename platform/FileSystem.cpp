@@ -63,7 +63,9 @@ FileReader::~FileReader()
 bool FileReader::Open(const QString& path)
 {
     Close();
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    m_notFound = m_fd < 0 && errno == ENOENT;
     if (m_fd < 0) {
         m_error = qt_error_string(errno);
         return false;
@@ -76,6 +78,8 @@ bool FileReader::Open(const QString& path)
     }
     m_modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
     m_ownerMayWrite = (st.st_mode & S_IWUSR) != 0;
+    m_regular = S_ISREG(st.st_mode);
+    m_size = qint64(st.st_size);
     return true;
 }
 

@@ -36,7 +36,8 @@ bool CanOpenForWriting(const QString& path);
 
 // A file opened for reading, with the facts of the opened file itself (not
 // of whatever the name leads to a moment later). Any path the system opens
-// for reading opens, a folder too: reading one then fails.
+// for reading opens, a folder too: reading one then fails. Opening never
+// waits: a FIFO without a writer opens at once (IsRegular tells it apart).
 class FileReader {
 public:
     FileReader() = default;
@@ -44,10 +45,15 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // False when the file cannot be opened or its facts cannot be read.
+    // False when the file cannot be opened or its facts cannot be read
+    // (NotFound tells whether it does not exist at all).
     bool Open(const QString& path);
+    bool NotFound() const { return m_notFound; }
     QDateTime Modified() const { return m_modified; }
     bool OwnerMayWrite() const { return m_ownerMayWrite; }
+    // A plain file, rather than a folder, FIFO or device.
+    bool IsRegular() const { return m_regular; }
+    qint64 Size() const { return m_size; }
     // Up to size bytes; 0 at the end, -1 on failure (ErrorText says why).
     qint64 Read(char* buffer, qint64 size);
     // False when closing reports a failure (ErrorText says why).
@@ -58,6 +64,9 @@ private:
     int m_fd = -1;
     QDateTime m_modified;
     bool m_ownerMayWrite = false;
+    bool m_notFound = false;
+    bool m_regular = false;
+    qint64 m_size = 0;
     QString m_error;
 };
 
