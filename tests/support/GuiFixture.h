@@ -5,18 +5,26 @@
 #include "core/DialogHost.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
-// What a GUI test works with: the recording dialog host in place of real
-// message boxes, and the widgets of a window or dialog found by their object
-// names, as a user's tools would find them (no test reaches into a widget
-// class's members). Each test runs with fresh settings in its own scratch
-// folder (TestEnvironment).
+class QComboBox;
+class QTreeView;
+
+// What a GUI test works with: fresh settings, the recording dialog host in
+// place of real message boxes, and the widgets of a window or dialog found
+// by their object names, as a user's tools would find them (no test reaches
+// into a widget class's members). Each test program runs in its own scratch
+// folder (TestEnvironment); GuiFixture gives every test of it a clean start.
 
 // The child of root of type T named name. A missing one raises, so that the
 // test fails naming it rather than crashing.
@@ -40,19 +48,52 @@ T* TopLevelNamed(const char* name)
     throw std::runtime_error(std::string("no open window \"") + name + "\"");
 }
 
-// The recording dialog host, installed from Begin (a test's init) to End
-// (its cleanup), fresh for every test.
+// Runs action on the next modal window of type T as soon as it is shown, the
+// way a user answers a dialog that the code under test opens and waits for.
+// A dialog the action leaves open is closed after five seconds, so that a
+// failing test ends instead of waiting for ever.
+template <class T = QWidget>
+void WhenModal(std::type_identity_t<std::function<void(T*)>> action)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [action, attempt] {
+        auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        action(shown);
+        if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+            QTimer::singleShot(5000, dialog, [dialog] {
+                if (dialog->isVisible())
+                    dialog->done(0);
+            });
+        }
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+// Selects the rows of a file list showing the given names, as a person does
+// with the Ctrl key held.
+void SelectFiles(QTreeView* list, const QStringList& names);
+
+// Chooses the entry of combo that starts with text the way a user does with
+// the keyboard: to the top, then down to it.
+void ChooseWithKeys(QComboBox* combo, const QString& text);
+
+// Set up in a test's init and taken down in its cleanup: each test starts
+// without a settings file (the program's own one in the scratch data folder
+// is the file of the run), with the built-in texts, and with a recording
+// dialog host of its own.
 class GuiFixture {
 public:
     RecordingDialogHost host;
 
-    void Begin()
-    {
-        m_scope.reset();
-        host = RecordingDialogHost();
-        m_scope = std::make_unique<ScopedDialogHost>(&host);
-    }
-    void End() { m_scope.reset(); }
+    void Begin();
+    void End();
+
+    // The settings file the program reads and writes during the test.
+    static QString SettingsFile();
 
 private:
     std::unique_ptr<ScopedDialogHost> m_scope;

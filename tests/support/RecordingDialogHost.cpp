@@ -16,30 +16,38 @@ int RecordingDialogHost::ShowMessage(const MessageRequest& request)
 bool RecordingDialogHost::InputPassword(const QString& description, QString& password, bool& save)
 {
     passwordRequests << PasswordRequest{description, false, password, save};
-    if (passwordAnswers.isEmpty())
-        return false;
-    const PasswordAnswer a = passwordAnswers.takeFirst();
-    if (!a.ok)
-        return false;
-    password = a.password;
-    save = a.save;
-    return true;
+    const PasswordAnswer a = NextPasswordAnswer();
+    if (a.ok && !a.asOffered) {
+        password = a.password;
+        save = a.save;
+    }
+    return a.ok;
 }
 
 bool RecordingDialogHost::RepeatPassword(const QString& description, QString& password)
 {
     passwordRequests << PasswordRequest{description, true, password, false};
-    if (passwordAnswers.isEmpty())
-        return false;
-    const PasswordAnswer a = passwordAnswers.takeFirst();
-    if (!a.ok)
-        return false;
-    password = a.password;
-    return true;
+    const PasswordAnswer a = NextPasswordAnswer();
+    if (a.ok && !a.asOffered)
+        password = a.password;
+    return a.ok;
+}
+
+RecordingDialogHost::PasswordAnswer RecordingDialogHost::NextPasswordAnswer()
+{
+    return passwordAnswers.isEmpty() ? PasswordAnswer() : passwordAnswers.takeFirst();
 }
 
 QString RecordingDialogHost::SelectLanguageFile()
 {
     ++languageRequests;
     return languageAnswer;
+}
+
+QStringList RecordingDialogHost::PasswordPrompts() const
+{
+    QStringList prompts;
+    for (const PasswordRequest& r : passwordRequests)
+        prompts << r.description;
+    return prompts;
 }

@@ -29,7 +29,11 @@ public:
         bool ok = false;
         QString password;
         bool save = false;
+        // OK with what the caller offered: password and save flag stay.
+        bool asOffered = false;
     };
+    // The user confirms the password that was offered, unchanged.
+    static PasswordAnswer ConfirmAsOffered() { return {true, {}, false, true}; }
 
     // Answers to give, in turn; when they run out a message is answered as
     // Escape would answer it (or 1), a password request as cancelled.
@@ -39,10 +43,15 @@ public:
 
     QList<Message> messages;
     QList<PasswordRequest> passwordRequests;
+    // The descriptions of passwordRequests, in turn.
+    QStringList PasswordPrompts() const;
     int languageRequests = 0;
 
     int ShowMessage(const MessageRequest& request) override;
     bool InputPassword(const QString& description, QString& password, bool& save) override;
     bool RepeatPassword(const QString& description, QString& password) override;
     QString SelectLanguageFile() override;
+
+private:
+    PasswordAnswer NextPasswordAnswer();
 };

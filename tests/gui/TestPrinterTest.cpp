@@ -93,12 +93,7 @@ const char* const kFailLine = "Erzeugtes Dokument geprüft: Druckertreiber erzeu
 
 void ChoosePrinter(TFormOption& form, const QString& name)
 {
-    const int index = Named<QComboBox>(form, "ComboBoxPrinter")->findText(name);
-    QVERIFY(index >= 0);
-    Named<QComboBox>(form, "ComboBoxPrinter")->setFocus();
-    QTest::keyClick(Named<QComboBox>(form, "ComboBoxPrinter"), Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(Named<QComboBox>(form, "ComboBoxPrinter"), Qt::Key_Down);
+    ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPrinter"), name);
     QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), name);
 }
 
@@ -124,7 +119,6 @@ private slots:
     void cleanup()
     {
         m_gui.End();
-        ActiveLanguageFile() = LanguageFile();
         PrinterSystem::Instance().Reset();
     }
 

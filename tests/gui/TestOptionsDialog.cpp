@@ -1,3 +1,4 @@
+#include "support/DesktopStandIns.h"
 #include "support/GuiFixture.h"
 #include "support/ListedPrinter.h"
 #include "support/TestEnvironment.h"
@@ -121,56 +122,8 @@ void CompareEdited(const ProgramState& a, const ProgramState& b)
     QCOMPARE(a.ChosenGhostscript, b.ChosenGhostscript);
 }
 
-
-// Answers the password confirmations from a script and records what was
-// asked, in order.
-class ScriptedHost : public DialogHost {
-public:
-    struct Answer {
-        bool confirm;
-        QString password;  // what the user left in the first entry; empty: unchanged
-    };
-    QList<Answer> answers;
-    QStringList prompts;
-    QStringList offered;
-    QList<MessageRequest> messages;
-
-    int ShowMessage(const MessageRequest& request) override
-    {
-        messages.append(request);
-        return mrOk;
-    }
-    bool InputPassword(const QString&, QString&, bool&) override { return false; }
-    bool RepeatPassword(const QString& description, QString& password) override
-    {
-        prompts << description;
-        offered << password;
-        const Answer a = answers.isEmpty() ? Answer{false, {}} : answers.takeFirst();
-        if (a.confirm && !a.password.isEmpty())
-            password = a.password;
-        return a.confirm;
-    }
-    QString SelectLanguageFile() override { return {}; }
-};
-
 const char* const kRepeatProt = "Bitte wiederholen Sie das Passwort zum Abschalten vom Dokumentenschutz.";
 const char* const kRepeatOpen = "Bitte wiederholen Sie das Passwort zum Öffnen vom PDF-Dokument.";
-
-// Runs action on the next modal dialog of type T as soon as it is shown.
-template <typename T>
-void WhenModal(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
 
 // Goes to folder in the file dialog, types name and presses Save, as a user
 // does. The dialog lists a folder in the background and clears the name
@@ -210,45 +163,7 @@ void TypePassword(TFormOption& form, QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-// Stand-ins for the desktop's xdg-open and xdg-mime: xdg-mime says every
-// file has a program, xdg-open writes what it was asked to open into
-// "xdg-open.args" beside it.
-QString FakeDesktop()
-{
-    const QString bin = TestEnvironment::Home() + QStringLiteral("/fakebin");
-    if (QFile::exists(bin + "/xdg-open"))
-        return bin;
-    QDir().mkpath(bin);
-    const QList<QPair<QString, QByteArray>> scripts = {
-        {QStringLiteral("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n"},
-        {QStringLiteral("xdg-mime"), "#!/bin/sh\nif [ \"$2\" = filetype ]; then echo text/plain; else echo editor.desktop; fi\n"},
-    };
-    for (const auto& [name, text] : scripts)
-        TestFiles::WriteProgram(bin + "/" + name, text);
-    qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
-    return bin;
-}
-
-QString OpenedByDesktop()
-{
-    QFile f(FakeDesktop() + QStringLiteral("/xdg-open.args"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
 void ClickOK(TFormOption& form) { QTest::mouseClick(Named<HtmlButton>(form, "ButtonOK"), Qt::LeftButton); }
-
-// Selects an entry of a combo box the way a user does with the keyboard:
-// to the top, then down to it.
-void TypeIntoCombo(QComboBox* combo, const QString& text)
-{
-    const int target = combo->findText(text, Qt::MatchStartsWith);
-    QVERIFY2(target >= 0, qPrintable(text));
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < target; ++i)
-        QTest::keyClick(combo, Qt::Key_Down);
-    QCOMPARE(combo->currentIndex(), target);
-}
 
 // Types text key by key, also characters beyond ASCII.
 void TypeText(QWidget* widget, const QString& text)
@@ -276,12 +191,19 @@ QString Number(double value, int decimals) { return QLocale().toString(value, 'f
 class TestOptionsDialog : public QObject {
     Q_OBJECT
 
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
+
 private slots:
+    void initTestCase() { DesktopStandIns::Install(); }
+
     void init()
     {
+        m_gui.Begin();
         PrinterSystem::Instance().Reset();
         SetProtocolEnabled(true);
     }
+    void cleanup() { m_gui.End(); }
 
     void confirmingWithoutChangesKeepsEverySetting_data()
     {
@@ -355,7 +277,7 @@ private slots:
         state.PrinterIndex = 0;
 
         TFormOption form(state);
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPrinter"), QStringLiteral("Office Laser"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPrinter"), QStringLiteral("Office Laser"));
         QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), QStringLiteral("Office Laser"));
         ClickOK(form);
 
@@ -383,7 +305,7 @@ private slots:
         Named<QLineEdit>(form, "EditTitleFix")->setFocus();
         QTest::keyClicks(Named<QLineEdit>(form, "EditTitleFix"), QStringLiteral("changed"));
         QTest::mouseClick(Named<QToolButton>(form, "PosLB"), Qt::LeftButton);
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a3"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a3"));
         if (useEscape)
             QTest::keyClick(Named<QLineEdit>(form, "EditTitleFix"), Qt::Key_Escape);
         else
@@ -534,7 +456,7 @@ private slots:
 
         TFormOption form(state);
         form.show();
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a4"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a4"));
         QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentText(), QStringLiteral("a4"));
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 21.0);
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 29.7);
@@ -542,12 +464,12 @@ private slots:
         QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
         QVERIFY(Named<QComboBox>(form, "ComboBoxMeasure")->isEnabled());
 
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Punkte"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Punkte"));
         QCOMPARE(Named<QComboBox>(form, "ComboBoxMeasure")->currentIndex(), 2);
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 595.0);
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 842.0);
 
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Inches"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Inches"));
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 8.3);
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 11.7);
 
@@ -586,15 +508,15 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Named<QTabWidget>(form, "PageControl1")->setCurrentWidget(Named<QWidget>(form, "TabSheetOutput"));
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a4"));
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("benutzerdef."));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("a4"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("benutzerdef."));
         QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentIndex(), 0);
         QVERIFY(Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
         QVERIFY(Named<QDoubleSpinBox>(form, "EditPaperH")->isEnabled());
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 21.0);
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 29.7);
 
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Inches"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxMeasure"), QStringLiteral("Inches"));
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperW")->value(), 21.0);
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 29.7);
 
@@ -617,7 +539,7 @@ private slots:
         TFormOption form(state);
         form.show();
         QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentText(), QStringLiteral("letter"));
-        TypeIntoCombo(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("Ghostscript"));
+        ChooseWithKeys(Named<QComboBox>(form, "ComboBoxPaper"), QStringLiteral("Ghostscript"));
         QCOMPARE(Named<QComboBox>(form, "ComboBoxPaper")->currentIndex(), 1);
         QVERIFY(!Named<QComboBox>(form, "ComboBoxMeasure")->isEnabled());
         QVERIFY(!Named<QDoubleSpinBox>(form, "EditPaperW")->isEnabled());
@@ -1056,9 +978,7 @@ private slots:
 
     void cancelledOwnerConfirmationKeepsTheDialogOpen()
     {
-        ScriptedHost host;
-        host.answers = {{false, {}}};
-        const ScopedDialogHost scope(&host);
+        m_host.passwordAnswers = {RecordingDialogHost::PasswordAnswer()};
         ProgramState state = FullState();
         const ProgramState before = state;
 
@@ -1068,8 +988,9 @@ private slots:
         TypePassword(form, Named<PasswordEdit>(form, "EditProtPassword"), QStringLiteral("NewOwner7"));
         ClickOK(form);
 
-        QCOMPARE(host.prompts, QStringList{QString::fromUtf8(kRepeatProt)});
-        QCOMPARE(host.offered, QStringList{QStringLiteral("NewOwner7")});
+        QCOMPARE(m_host.PasswordPrompts(), QStringList{QString::fromUtf8(kRepeatProt)});
+        QCOMPARE(m_host.passwordRequests.size(), 1);
+        QCOMPARE(m_host.passwordRequests.first().password, QStringLiteral("NewOwner7"));
         QVERIFY(form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
         // Nothing else was taken over either.
@@ -1079,9 +1000,7 @@ private slots:
 
     void confirmedOwnerPasswordStaysWhenTheOpenOneIsNot()
     {
-        ScriptedHost host;
-        host.answers = {{true, {}}, {false, {}}};
-        const ScopedDialogHost scope(&host);
+        m_host.passwordAnswers = {RecordingDialogHost::ConfirmAsOffered(), RecordingDialogHost::PasswordAnswer()};
         ProgramState state = FullState();
 
         TFormOption form(state);
@@ -1090,7 +1009,7 @@ private slots:
         TypePassword(form, Named<PasswordEdit>(form, "EditOpenPassword"), QStringLiteral("NewOpen8"));
         ClickOK(form);
 
-        QCOMPARE(host.prompts, (QStringList{QString::fromUtf8(kRepeatProt), QString::fromUtf8(kRepeatOpen)}));
+        QCOMPARE(m_host.PasswordPrompts(), (QStringList{QString::fromUtf8(kRepeatProt), QString::fromUtf8(kRepeatOpen)}));
         QVERIFY(form.isVisible());
         QCOMPARE(state.ProtP, QStringLiteral("NewOwner7"));
         QCOMPARE(state.OpenP, QStringLiteral("open1"));
@@ -1121,9 +1040,7 @@ private slots:
         QFETCH(QString, open);
         QFETCH(QStringList, prompts);
 
-        ScriptedHost host;
-        host.answers = {{true, {}}, {true, {}}};
-        const ScopedDialogHost scope(&host);
+        m_host.passwordAnswers = {RecordingDialogHost::ConfirmAsOffered(), RecordingDialogHost::ConfirmAsOffered()};
         ProgramState state = FullState();
 
         TFormOption form(state);
@@ -1132,7 +1049,7 @@ private slots:
         TypePassword(form, Named<PasswordEdit>(form, "EditOpenPassword"), open);
         ClickOK(form);
 
-        QCOMPARE(host.prompts, prompts);
+        QCOMPARE(m_host.PasswordPrompts(), prompts);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(state.ProtP, owner);
         QCOMPARE(state.OpenP, open);
@@ -1142,9 +1059,7 @@ private slots:
     {
         // The confirmation's first entry can still be edited; what the user
         // confirmed there is what counts.
-        ScriptedHost host;
-        host.answers = {{true, QStringLiteral("Typed2x")}};
-        const ScopedDialogHost scope(&host);
+        m_host.passwordAnswers = {{true, QStringLiteral("Typed2x")}};
         ProgramState state = FullState();
 
         TFormOption form(state);
@@ -1173,8 +1088,6 @@ private slots:
         SetProtocolEnabled(true);
         WriteProtocol(QStringLiteral("a line for the archive"));
 
-        ScriptedHost host;
-        const ScopedDialogHost scope(&host);
         TFormOption form(state);
         form.show();
         QVERIFY(Named<QToolButton>(form, "ButtonSupportInfo")->isEnabled());
@@ -1186,7 +1099,7 @@ private slots:
         QTest::mouseClick(Named<QToolButton>(form, "ButtonSupportInfo"), Qt::LeftButton);
 
         QCOMPARE(filter, QStringLiteral("Support Infos (*.cab)"));
-        QVERIFY2(host.messages.isEmpty(), qPrintable(host.messages.value(0).message));
+        QVERIFY2(m_host.messages.isEmpty(), qPrintable(m_host.messages.value(0).message));
         const QString saved = dir.filePath(savedName);
         QVERIFY2(QFile::exists(saved), qPrintable(QDir(dir.path()).entryList(QDir::Files).join('|')));
         QProcess cab;
@@ -1217,8 +1130,6 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("an older archive");
         }
-        ScriptedHost host;
-        const ScopedDialogHost scope(&host);
         ProgramState state;
         TFormOption form(state);
         form.show();
@@ -1236,7 +1147,7 @@ private slots:
         QTest::mouseClick(Named<QToolButton>(form, "ButtonSupportInfo"), Qt::LeftButton);
 
         QVERIFY(asked);
-        QVERIFY2(host.messages.isEmpty(), qPrintable(host.messages.value(0).message));
+        QVERIFY2(m_host.messages.isEmpty(), qPrintable(m_host.messages.value(0).message));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
@@ -1247,7 +1158,7 @@ private slots:
 
     void logButtonOpensTheLogFile()
     {
-        QFile::remove(FakeDesktop() + QStringLiteral("/xdg-open.args"));
+        DesktopStandIns::Forget(QStringLiteral("xdg-open"));
         SetProtocolEnabled(true);
         WriteProtocol(QStringLiteral("something to read"));
         ProgramState state;
@@ -1255,25 +1166,23 @@ private slots:
         form.show();
         QCOMPARE(Named<QToolButton>(form, "ButtonProtocol")->toolTip(), QStringLiteral("protokoll.txt"));
         QTest::mouseClick(Named<QToolButton>(form, "ButtonProtocol"), Qt::LeftButton);
-        QTRY_COMPARE(OpenedByDesktop(), QUrl::fromLocalFile(GetDataFolder() + "protokoll.txt").toString());
+        QTRY_COMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")).join(QLatin1Char('\n')), QUrl::fromLocalFile(GetDataFolder() + "protokoll.txt").toString());
         QVERIFY(form.isVisible());
     }
 
     void linkLabelOpensTheHomepage()
     {
-        QFile::remove(FakeDesktop() + QStringLiteral("/xdg-open.args"));
+        DesktopStandIns::Forget(QStringLiteral("xdg-open"));
         ProgramState state;
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(Named<QLabel>(form, "LinkLabel"), Qt::LeftButton, {}, Named<QLabel>(form, "LinkLabel")->rect().center());
-        QTRY_COMPARE(OpenedByDesktop(), TFormOption::HomepageUrl());
+        QTRY_COMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")).join(QLatin1Char('\n')), TFormOption::HomepageUrl());
     }
 
     void mainWindowTakesTheConfirmedSettings()
     {
-        SettingsFileName() = GetDataFolder() + QStringLiteral("settings.ini");
-        QFile::remove(SettingsFileName());
         TFormMainPDF window;
         QCOMPARE(window.State().Bit, uint8_t(0));
         bool shown = false;
@@ -1298,7 +1207,6 @@ private slots:
 
     void mainWindowOpensTheInfoDialog()
     {
-        SettingsFileName() = GetDataFolder() + QStringLiteral("settings.ini");
         TFormMainPDF window;
         bool shown = false;
         WhenModal<TFormInfo>([&](TFormInfo* form) {

@@ -1,4 +1,4 @@
-#include "support/RecordingDialogHost.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "app/FileBrowser.h"
@@ -25,27 +25,16 @@
 #include <QTimer>
 #include <QTreeView>
 
-namespace {
-
-// Selects the list rows showing the given file names, as a person does with
-// the Ctrl key held.
-void SelectFiles(QTreeView* list, const QStringList& names)
-{
-    for (const QString& name : names) {
-        const QModelIndexList hits =
-            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-        QVERIFY2(!hits.isEmpty(), qPrintable(name));
-        const QRect rect = list->visualRect(hits.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
-    }
-}
-
-}  // namespace
-
 class TestMainWindowConversion : public QObject {
     Q_OBJECT
 
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
+
 private slots:
+    void init() { m_gui.Begin(); }
+    void cleanup() { m_gui.End(); }
+
     // A person's first day: an empty home, the language chosen at the first
     // start, three files converted into PDF, then into BMP pages.
     void firstStartConvertsThreeFiles()
@@ -59,11 +48,9 @@ private slots:
         photo.fill(QColor(30, 120, 200));
         QVERIFY(photo.save(folder + "/photo.jpg", "JPEG"));
 
-        RecordingDialogHost dialogs;
-        dialogs.languageAnswer = QStringLiteral("english.lng");
-        ScopedDialogHost host(&dialogs);
+        m_host.languageAnswer = QStringLiteral("english.lng");
         ToolsStartup(QStringList());
-        QCOMPARE(dialogs.languageRequests, 1);
+        QCOMPARE(m_host.languageRequests, 1);
         QCOMPARE(TMyIniFile(SettingsFileName()).ReadString("Allgemein", "LgFile", ""), QStringLiteral("english.lng"));
 
         TFormMainPDF window;
@@ -79,7 +66,7 @@ private slots:
         QTest::mouseClick(start, Qt::LeftButton);
 
         // One summary at the end, no message box.
-        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(m_host.messages.isEmpty());
         QVERIFY(window.Summary());
         QVERIFY2(window.Summary()->Text()->text().contains(QLatin1String("3 document(s) converted successfully.")),
                  qPrintable(window.Summary()->Text()->text()));
@@ -96,7 +83,7 @@ private slots:
         bmp->trigger();
         QCOMPARE(start->HtmlCaption(), QStringLiteral("Create <B>BMP</B>"));
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(m_host.messages.isEmpty());
         QVERIFY(window.Summary()->Text()->text().contains(QLatin1String("3 document(s) converted successfully.")));
         for (const char* page : {"report1.bmp", "report2.bmp", "report3.bmp", "photo1.bmp", "letter1.bmp"})
             QVERIFY2(QFile::exists(folder + "/" + page), page);
@@ -116,8 +103,6 @@ private slots:
         QTemporaryDir work;
         for (const char* name : {"a.ps", "b.ps", "c.ps"})
             QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath(name)));
-        RecordingDialogHost dialogs;
-        ScopedDialogHost host(&dialogs);
         TFormMainPDF window;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window.show();
@@ -171,8 +156,6 @@ private slots:
         scan.write("%PDF-1.4\n");
         scan.close();
 
-        RecordingDialogHost dialogs;
-        ScopedDialogHost host(&dialogs);
         TFormMainPDF window;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window.findChild<QAction*>(QStringLiteral("menuEncrypNo"))->trigger();
@@ -188,7 +171,7 @@ private slots:
         // Ctrl+Return starts, as the start button does.
         QTest::keyClick(window.Browser()->ListView(), Qt::Key_Return, Qt::ControlModifier);
 
-        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.isEmpty() ? QString() : dialogs.messages.first().message));
+        QVERIFY2(m_host.messages.isEmpty(), qPrintable(m_host.messages.isEmpty() ? QString() : m_host.messages.first().message));
         QPointer<RunSummaryDialog> summary = window.Summary();
         QVERIFY(summary);
         QVERIFY(summary->isVisible());

@@ -1,4 +1,4 @@
-#include "support/RecordingDialogHost.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -48,16 +48,6 @@ public:
     void Lift() { QDir(ProtocolFileName()).removeRecursively(); }
 };
 
-void SelectFiles(QTreeView* list, const QStringList& names)
-{
-    for (const QString& name : names) {
-        const QModelIndexList hits =
-            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-        QVERIFY2(!hits.isEmpty(), qPrintable(name));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(hits.first()).center());
-    }
-}
-
 // The processes this test program has started and not yet reaped.
 QStringList ChildProcesses()
 {
@@ -87,19 +77,6 @@ void ClickMenuEntry(TFormMainPDF& window, const char* menuName, const char* entr
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
 }
 
-// Closes the next modal dialog that opens (the options dialog) with Cancel.
-void RejectNextDialog(bool& seen)
-{
-    QTimer::singleShot(20, [&seen] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            seen = true;
-            dialog->reject();
-        } else {
-            RejectNextDialog(seen);
-        }
-    });
-}
-
 QStringList MessagesOf(const RecordingDialogHost& dialogs)
 {
     QStringList texts;
@@ -113,17 +90,18 @@ QStringList MessagesOf(const RecordingDialogHost& dialogs)
 class TestWindowSurvivesErrors : public QObject {
     Q_OBJECT
 
-    QString settingsFile() const { return GetDataFolder() + QStringLiteral("settings.ini"); }
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
 
 private slots:
     void init()
     {
-        QFile::remove(settingsFile());
+        m_gui.Begin();
         QDir(ProtocolFileName()).removeRecursively();
         QFile::remove(ProtocolFileName());
-        SettingsFileName() = settingsFile();
         SetProtocolEnabled(true);
     }
+    void cleanup() { m_gui.End(); }
 
     // Whatever a handler raises, and however the event loop reached it, the
     // user is told, the log has the line, and the loop goes on.
@@ -140,8 +118,6 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(QString, expected);
-        RecordingDialogHost dialogs;
-        ScopedDialogHost host(&dialogs);
         QPushButton button(QStringLiteral("Los"));
         int clicks = 0;
         connect(&button, &QPushButton::clicked, &button, [&] {
@@ -158,9 +134,9 @@ private slots:
         } else {
             QMetaObject::invokeMethod(&button, [] { throw 42; }, Qt::QueuedConnection);
         }
-        QTRY_COMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages.first().type, mtError);
-        QCOMPARE(dialogs.messages.first().message, expected);
+        QTRY_COMPARE(m_host.messages.size(), 1);
+        QCOMPARE(m_host.messages.first().type, mtError);
+        QCOMPARE(m_host.messages.first().message, expected);
         QCOMPARE(TestFiles::LogMessages().last(), QStringLiteral("Fehler: ") + expected);
 
         // The program goes on: the same button works, the loop still runs.
@@ -170,7 +146,7 @@ private slots:
         bool later = false;
         QTimer::singleShot(0, &button, [&later] { later = true; });
         QTRY_VERIFY(later);
-        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(m_host.messages.size(), 1);
     }
 
     // With a log that cannot be read, every handler that logs raises: the
@@ -189,8 +165,6 @@ private slots:
         QFETCH(QString, action);
         QTemporaryDir work;
         QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath("a.ps")));
-        RecordingDialogHost dialogs;
-        ScopedDialogHost host(&dialogs);
         auto window = std::make_unique<TFormMainPDF>();
         window->findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window->State().JPEGQual = 33;
@@ -213,16 +187,19 @@ private slots:
             } else if (action == QLatin1String("start")) {
                 QTest::mouseClick(start, Qt::LeftButton);
             } else {
-                RejectNextDialog(optionsShown);
+                WhenModal<QDialog>([&optionsShown](QDialog* dialog) {
+                    optionsShown = true;
+                    dialog->reject();
+                });
                 ClickMenuEntry(*window, "menuDatei", "menuEinstellungen");
             }
         };
 
         UnreadableLog log;
         act();
-        QTRY_COMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages.first().type, mtError);
-        QVERIFY2(dialogs.messages.first().message.contains(ProtocolFileName()), qPrintable(dialogs.messages.first().message));
+        QTRY_COMPARE(m_host.messages.size(), 1);
+        QCOMPARE(m_host.messages.first().type, mtError);
+        QVERIFY2(m_host.messages.first().message.contains(ProtocolFileName()), qPrintable(m_host.messages.first().message));
         QVERIFY(window->isVisible());
         // A run that could not start gives the window back as it was.
         QVERIFY(start->isEnabled());
@@ -234,27 +211,27 @@ private slots:
 
         // Once the log can be read again, the same action does its work.
         log.Lift();
-        dialogs.messages.clear();
+        m_host.messages.clear();
         act();
         if (action == QLatin1String("printer")) {
             QVERIFY(!window->PopupMenuPrinter()->actions().isEmpty());
             QTRY_VERIFY(window->PopupMenuPrinter()->isVisible());
             window->PopupMenuPrinter()->close();
-            QVERIFY(dialogs.messages.isEmpty());
+            QVERIFY(m_host.messages.isEmpty());
         } else if (action == QLatin1String("start")) {
             // The run is summed up in the window's summary, not in a message.
-            QVERIFY(dialogs.messages.isEmpty());
+            QVERIFY(m_host.messages.isEmpty());
             QVERIFY(window->Summary());
             QVERIFY(window->Summary()->Text()->text().contains(QLatin1String("Es wurde(n) 1 Dokument(e) erfolgreich konvertiert.")));
             QVERIFY(QFile::exists(work.filePath("a.pdf")));
         } else {
             QTRY_VERIFY(optionsShown);
-            QVERIFY(dialogs.messages.isEmpty());
+            QVERIFY(m_host.messages.isEmpty());
         }
 
         window->close();
         window.reset();
-        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JPEGQual", ""), QStringLiteral("33"));
+        QCOMPARE(TMyIniFile(GuiFixture::SettingsFile()).ReadString("Allgemein", "JPEGQual", ""), QStringLiteral("33"));
     }
 
     // Closing the window during the first of three files ends the run the
@@ -276,10 +253,8 @@ private slots:
         QTemporaryDir work;
         for (const char* name : {"a.ps", "b.ps", "c.ps"})
             QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath(name)));
-        RecordingDialogHost dialogs;
         if (longRun)
-            dialogs.messageAnswers << answer;
-        ScopedDialogHost host(&dialogs);
+            m_host.messageAnswers << answer;
         TFormMainPDF window;
         window.LongRunMilliseconds = longRun ? 0 : 60 * 60 * 1000;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
@@ -299,7 +274,7 @@ private slots:
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(closedDuringRun);
 
-        const QStringList messages = MessagesOf(dialogs);
+        const QStringList messages = MessagesOf(m_host);
         for (const QString& message : messages)
             QVERIFY2(!message.contains(QLatin1String("No such file")), qPrintable(message));
         const QString question = QStringLiteral(
@@ -316,15 +291,15 @@ private slots:
                 QVERIFY2(QFile::exists(work.filePath(pdf)), pdf);
             QTest::qWait(50);
             QVERIFY(window.isVisible());
-            QVERIFY(!QFile::exists(settingsFile()));
+            QVERIFY(!QFile::exists(GuiFixture::SettingsFile()));
             window.close();  // no run now: closes at once
         } else {
             QVERIFY(!QFile::exists(work.filePath("b.pdf")));
             QVERIFY(!QFile::exists(work.filePath("c.pdf")));
         }
         QTRY_VERIFY(!window.isVisible());
-        QCOMPARE(TMyIniFile(settingsFile()).ReadString("Allgemein", "JPEGQual", ""), QStringLiteral("33"));
-        QVERIFY(!TMyIniFile(settingsFile()).ReadString("Allgemein", "GS", "").isEmpty());
+        QCOMPARE(TMyIniFile(GuiFixture::SettingsFile()).ReadString("Allgemein", "JPEGQual", ""), QStringLiteral("33"));
+        QVERIFY(!TMyIniFile(GuiFixture::SettingsFile()).ReadString("Allgemein", "GS", "").isEmpty());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "support/RecordingDialogHost.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "core/DialogHost.h"
@@ -21,36 +21,15 @@
 Q_DECLARE_METATYPE(TMsgDlgButtons)
 Q_DECLARE_METATYPE(TMsgDlgBtn)
 
-namespace {
-
-// Runs action on the message box once it is shown modally.
-void WhenPromptShows(std::function<void(PromptDialog*)> action)
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [action, attempt] {
-        auto* box = qobject_cast<PromptDialog*>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            action(box);
-            // A dialog the action failed to close must not hang the test.
-            QTimer::singleShot(5000, box, [box] {
-                if (box->isVisible())
-                    box->done(0);
-            });
-        }
-        else
-            QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(0, *attempt);
-}
-
-
-}  // namespace
-
 class TestMessageDlg : public QObject {
     Q_OBJECT
+
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
+
 private slots:
-    void init() { OpenLanguageFile(QString()); }
-    void cleanup() { OpenLanguageFile(QString()); }
+    void init() { m_gui.Begin(); }
+    void cleanup() { m_gui.End(); }
 
     void messageHtml_data()
     {
@@ -117,13 +96,9 @@ private slots:
         QFETCH(TMsgDlgBtn, escapeButton);
         QFETCH(int, unattended);
 
-        RecordingDialogHost host;
-        {
-            ScopedDialogHost scoped(&host);
-            QCOMPARE(MessageDlg(QStringLiteral("Titel"), QStringLiteral("Text"), mtConfirmation, buttons), unattended);
-        }
-        QCOMPARE(host.messages.size(), 1);
-        const RecordingDialogHost::Message& m = host.messages.first();
+        QCOMPARE(MessageDlg(QStringLiteral("Titel"), QStringLiteral("Text"), mtConfirmation, buttons), unattended);
+        QCOMPARE(m_host.messages.size(), 1);
+        const RecordingDialogHost::Message& m = m_host.messages.first();
         QCOMPARE(m.captions, captions);
         QCOMPARE(m.buttons, buttons);
         QCOMPARE(m.defaultButton, defaultButton);
@@ -146,9 +121,7 @@ private slots:
 
     void hostAnswerIsTheResult()
     {
-        RecordingDialogHost host;
-        host.messageAnswers = {mrYes, mrNo};
-        ScopedDialogHost scoped(&host);
+        m_host.messageAnswers = {mrYes, mrNo};
         QCOMPARE(MessageDlg(QString(), QStringLiteral("a"), mtConfirmation, MsgButtons({mbYes, mbNo})), int(mrYes));
         QCOMPARE(MessageDlg(QString(), QStringLiteral("b"), mtConfirmation, MsgButtons({mbYes, mbNo})), int(mrNo));
     }
@@ -215,7 +188,7 @@ private slots:
         QFETCH(int, result);
         QtDialogHost qt;
         ScopedDialogHost scoped(&qt);
-        WhenPromptShows([key](PromptDialog* box) { QTest::keyClick(box, Qt::Key(key)); });
+        WhenModal<PromptDialog>([key](PromptDialog* box) { QTest::keyClick(box, Qt::Key(key)); });
         QCOMPARE(MessageDlg(QString(), QStringLiteral("Text"), mtInformation, buttons), result);
     }
 
@@ -226,7 +199,7 @@ private slots:
         QtDialogHost qt;
         ScopedDialogHost scoped(&qt);
         bool stillOpen = false;
-        WhenPromptShows([&stillOpen](PromptDialog* box) {
+        WhenModal<PromptDialog>([&stillOpen](PromptDialog* box) {
             QTest::keyClick(box, Qt::Key_Escape);
             box->close();
             QApplication::processEvents();
@@ -243,10 +216,10 @@ private slots:
         QtDialogHost qt;
         ScopedDialogHost scoped(&qt);
         int shown = 0;
-        WhenPromptShows([&shown](PromptDialog* box) {
+        WhenModal<PromptDialog>([&shown](PromptDialog* box) {
             ++shown;
             box->ButtonOf(mbHelp)->click();
-            WhenPromptShows([&shown](PromptDialog* again) {
+            WhenModal<PromptDialog>([&shown](PromptDialog* again) {
                 ++shown;
                 again->ButtonOf(mbOK)->click();
             });
@@ -266,7 +239,7 @@ private slots:
         ScopedDialogHost scoped(&qt);
         QPointer<QWidget> parent;
         QFont font;
-        WhenPromptShows([&](PromptDialog* box) {
+        WhenModal<PromptDialog>([&](PromptDialog* box) {
             parent = box->parentWidget();
             font = box->font();
             box->ButtonOf(mbOK)->click();

@@ -1,4 +1,4 @@
-#include "support/RecordingDialogHost.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "core/DialogHost.h"
@@ -21,26 +21,6 @@
 
 namespace {
 
-// Runs action on the password form once it is shown modally.
-void WhenFormShows(std::function<void(TFormInputPasswort*)> action)
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [action, attempt] {
-        auto* form = qobject_cast<TFormInputPasswort*>(QApplication::activeModalWidget());
-        if (form && form->isVisible()) {
-            action(form);
-            // A dialog the action failed to close must not hang the test.
-            QTimer::singleShot(5000, form, [form] {
-                if (form->isVisible())
-                    form->done(0);
-            });
-        }
-        else
-            QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(0, *attempt);
-}
-
 // A key as the keyboard delivers it, with its text.
 void TypeKey(QWidget* w, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -59,8 +39,12 @@ QColor CaptionColour(const QPushButton* b)
 
 class TestPasswordDialog : public QObject {
     Q_OBJECT
+
+    GuiFixture m_gui;
+
 private slots:
-    void init() { OpenLanguageFile(QString()); }
+    void init() { m_gui.Begin(); }
+    void cleanup() { m_gui.End(); }
 
     void texts()
     {
@@ -234,7 +218,7 @@ private slots:
     {
         QString password = QStringLiteral("unchanged");
         bool save = false;
-        WhenFormShows([](TFormInputPasswort* form) {
+        WhenModal<TFormInputPasswort>([](TFormInputPasswort* form) {
             QTest::keyClicks(form->EditPDFPasswordEncryp, QStringLiteral("Abc123"));
             QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("Abc123"));
             QTest::mouseClick(form->CheckBoxSave, Qt::LeftButton);
@@ -252,7 +236,7 @@ private slots:
         QString password = QStringLiteral("old");
         bool save = true;
         bool okEnabled = true;
-        WhenFormShows([&okEnabled](TFormInputPasswort* form) {
+        WhenModal<TFormInputPasswort>([&okEnabled](TFormInputPasswort* form) {
             okEnabled = form->ButtonOK->isEnabled();
             QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
             QTest::keyClick(form->EditPDFPasswordEncryp2, Qt::Key_Return);
@@ -268,7 +252,7 @@ private slots:
     void repeatPasswordConfirmed()
     {
         QString password = QStringLiteral("Geheim7");
-        WhenFormShows([](TFormInputPasswort* form) {
+        WhenModal<TFormInputPasswort>([](TFormInputPasswort* form) {
             QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("Geheim7"));
             QTest::keyClick(form->ButtonCancel, Qt::Key_Return);  // Return anywhere means OK
         });
@@ -288,7 +272,7 @@ private slots:
         QString password = QStringLiteral("Vorher1");
         bool save = false;
         bool okWasEnabled = false;
-        WhenFormShows([&okWasEnabled](TFormInputPasswort* form) {
+        WhenModal<TFormInputPasswort>([&okWasEnabled](TFormInputPasswort* form) {
             // The entries change; the caller's values must not.
             form->EditPDFPasswordEncryp->clear();
             QTest::keyClicks(form->EditPDFPasswordEncryp, QStringLiteral("Neu"));
@@ -315,7 +299,7 @@ private slots:
         QString password;
         bool save = true;
         QString shown;
-        WhenFormShows([&shown](TFormInputPasswort* form) {
+        WhenModal<TFormInputPasswort>([&shown](TFormInputPasswort* form) {
             shown = form->LabelBeschreibung->text();
             QTest::keyClicks(form->EditPDFPasswordEncryp, QStringLiteral("k1"));
             QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("k1"));

@@ -1,4 +1,4 @@
-#include "support/RecordingDialogHost.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -47,14 +47,12 @@ QString StartCaption(QObject* window)
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    QString settingsFile() const { return GetDataFolder() + QStringLiteral("settings.ini"); }
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
 
 private slots:
-    void init()
-    {
-        QFile::remove(settingsFile());
-        SettingsFileName() = settingsFile();
-    }
+    void init() { m_gui.Begin(); }
+    void cleanup() { m_gui.End(); }
 
     // The window opens with its browser showing the user's home folder.
     void opensOnTheHomeFolder()
@@ -279,11 +277,7 @@ private slots:
         QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("old.ps")), "%!PS\n"));
         QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("keep.ps")), "%!PS\n"));
         TFormMainPDF w;
-        QStringList asked;
-        w.Browser()->SetMessageDialog([&](const QString&, const QString& message, TMsgDlgType, TMsgDlgButtons, int) {
-            asked << message;
-            return answer;
-        });
+        m_host.messageAnswers = {answer};
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
@@ -291,7 +285,7 @@ private slots:
         w.OpenGivenFiles({dir.filePath(QStringLiteral("old.ps"))});
         w.Browser()->ListView()->setFocus();
         QTest::keyClick(w.Browser()->ListView(), Qt::Key_Delete);
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(m_host.messages.size(), 1);
         QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("old.ps"))), !gone);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("keep.ps"))));
     }
@@ -312,7 +306,7 @@ private slots:
         QVERIFY(screen.isValid());
         if (stored.contains(QLatin1String("%1")))
             stored = stored.arg(screen.width()).arg(screen.height());
-        QVERIFY(TestFiles::WriteFile(settingsFile(), (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1()));
+        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1()));
         TFormMainPDF w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -363,7 +357,7 @@ private slots:
 
     void storedTiffIsCheckedAtStart()
     {
-        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\nOutputFormat=4\r\n"));
+        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), "[Allgemein]\r\nOutputFormat=4\r\n"));
         TFormMainPDF w;
         QVERIFY(Action(&w, "menuTIF")->isChecked());
         QCOMPARE(StartCaption(&w), QStringLiteral("<B>TIFF</B> erzeugen"));
@@ -508,7 +502,7 @@ private slots:
 
     void historyCollapsesLetterCase()
     {
-        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Ausgabe]\r\nHistCount=2\r\nHistory0=/Data/Out\r\nHistory1=/data/out\r\nOutputToInput=1\r\n"));
+        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), "[Ausgabe]\r\nHistCount=2\r\nHistory0=/Data/Out\r\nHistory1=/data/out\r\nOutputToInput=1\r\n"));
         TFormMainPDF w;
         QCOMPARE(w.State().OutputDirHistory.size(), 2);  // kept as stored until the history changes
         w.AddOutputDirHistory(QStringLiteral("/other"));
@@ -517,21 +511,19 @@ private slots:
 
     void networkLocationsAreRefused()
     {
-        RecordingDialogHost dialogs;
-        ScopedDialogHost host(&dialogs);
         TFormMainPDF w;
         w.ChooseFolder = [](const QString&, const QString&) { return QStringLiteral("//server/share"); };
         w.SpeedButtonOutDirSelectClick();
         QVERIFY(w.State().OutputDir.isEmpty());
         QVERIFY(w.State().OutputDirHistory.isEmpty());
-        QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages.first().message, QStringLiteral("Für die Konvertierung sind nur lokale Laufwerke zulässig."));
-        QCOMPARE(dialogs.messages.first().type, mtError);
+        QCOMPARE(m_host.messages.size(), 1);
+        QCOMPARE(m_host.messages.first().message, QStringLiteral("Für die Konvertierung sind nur lokale Laufwerke zulässig."));
+        QCOMPARE(m_host.messages.first().type, mtError);
     }
 
     void storedHistoryChoiceAtStart()
     {
-        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Ausgabe]\r\nHistCount=1\r\nHistory0=/srv/out\r\nOutputToInput=0\r\n"));
+        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), "[Ausgabe]\r\nHistCount=1\r\nHistory0=/srv/out\r\nOutputToInput=0\r\n"));
         TFormMainPDF w;
         QCOMPARE(w.State().OutputDir, QStringLiteral("/srv/out"));
         QVERIFY(!w.OutputToInputChecked());
@@ -548,7 +540,7 @@ private slots:
             QCOMPARE(panel->text(), QStringLiteral("Kalvinora PostScript"));
         }
         // A machine without any printer: the first window stored its printer.
-        QFile::remove(settingsFile());
+        QFile::remove(GuiFixture::SettingsFile());
         PrinterSystem::Instance().RemovePrinter(PrinterSystem::BuiltInPrinterName());
         const auto restore = qScopeGuard([] { PrinterSystem::Instance().Reset(); });
         {
@@ -578,7 +570,7 @@ private slots:
         const QSize screen = platform::ScreenSize();
         QVERIFY(screen.isValid());
         const int right = screen.width() + 200;
-        QVERIFY(TestFiles::WriteFile(settingsFile(), QStringLiteral("[FormMain]\r\nLeft=%1\r\nTop=10\r\nRight=%2\r\nBottom=500\r\nMaximized=0\r\n")
+        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), QStringLiteral("[FormMain]\r\nLeft=%1\r\nTop=10\r\nRight=%2\r\nBottom=500\r\nMaximized=0\r\n")
                                           .arg(right - 500)
                                           .arg(right)
                                           .toLatin1()));
@@ -591,14 +583,12 @@ private slots:
     {
         const QString page = GetDataFolder() + QStringLiteral("FAQ.htm");
         QVERIFY(QDir().mkpath(page + QStringLiteral("/blocked")));  // a folder where the page belongs
-        RecordingDialogHost dialogs;
-        ScopedDialogHost host(&dialogs);
         TFormMainPDF w;
         Action(&w, "menuFAQ")->trigger();
         QDir(page).removeRecursively();
-        QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages.first().type, mtError);
-        QVERIFY(dialogs.messages.first().message.contains(page));
+        QCOMPARE(m_host.messages.size(), 1);
+        QCOMPARE(m_host.messages.first().type, mtError);
+        QVERIFY(m_host.messages.first().message.contains(page));
     }
 
     void settingsAndPlacementSurviveARestart_data()
@@ -624,7 +614,7 @@ private slots:
             Action(&w, qPrintable(protection))->trigger();
             w.close();
         }
-        const TMyIniFile ini(settingsFile());
+        const TMyIniFile ini(GuiFixture::SettingsFile());
         QCOMPARE(ini.ReadString("Allgemein", "OutputFormat", ""), QStringLiteral("2"));
         QCOMPARE(ini.ReadString("Protection", "Bit", ""), bit);
         QCOMPARE(ini.ReadString("Protection", "Type", ""), type);

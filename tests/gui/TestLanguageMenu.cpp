@@ -1,4 +1,4 @@
-#include "support/RecordingDialogHost.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -54,33 +54,19 @@ QAction* ItemFor(const LanguageMenu& menu, const QString& fileName)
     return nullptr;
 }
 
-void WhenModalShows(std::function<void(QWidget*)> action)
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [action, attempt] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->isVisible()) {
-            action(w);
-            // A dialog the action failed to close must not hang the test.
-            QTimer::singleShot(5000, w, [w] {
-                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                    dialog->done(0);
-            });
-        }
-        else
-            QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(0, *attempt);
-}
-
 }  // namespace
 
 class TestLanguageMenu : public QObject {
     Q_OBJECT
+
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
+
 private slots:
+    void init() { m_gui.Begin(); }
     void cleanup()
     {
-        OpenLanguageFile(QString());
+        m_gui.End();
         platform::SetProgramFilePath(QString());
     }
 
@@ -154,7 +140,7 @@ private slots:
         platform::SetProgramFilePath(dir->filePath(QStringLiteral("kalvinora")));
         QtDialogHost qt;
         bool shown = false;
-        WhenModalShows([&](QWidget* w) {
+        WhenModal([&](QWidget* w) {
             auto* form = qobject_cast<TFormSelectLang*>(w);
             if (!form) {
                 w->close();
@@ -181,7 +167,7 @@ private slots:
         platform::SetProgramFilePath(dir->filePath(QStringLiteral("kalvinora")));
         QtDialogHost qt;
         bool stillOpen = true;
-        WhenModalShows([&stillOpen](QWidget* w) {
+        WhenModal([&stillOpen](QWidget* w) {
             auto* form = qobject_cast<TFormSelectLang*>(w);
             if (!form) {
                 w->close();
@@ -259,16 +245,14 @@ private slots:
         ProgramState state;
         state.LgFile = QStringLiteral("deutsch.lng");
         LanguageMenu menu(&menuSprache, state, Folder(*dir));
-        RecordingDialogHost host;
-        ScopedDialogHost scoped(&host);
 
         // As the menu delivers it.
         ItemFor(menu, QStringLiteral("francais.lng"))->trigger();
         QCOMPARE(state.LgFile, QStringLiteral("francais.lng"));
         QVERIFY(ItemFor(menu, QStringLiteral("francais.lng"))->isChecked());
         QVERIFY(!ItemFor(menu, QStringLiteral("deutsch.lng"))->isChecked());
-        QCOMPARE(host.messages.size(), 1);
-        const RecordingDialogHost::Message& m = host.messages.first();
+        QCOMPARE(m_host.messages.size(), 1);
+        const RecordingDialogHost::Message& m = m_host.messages.first();
         QVERIFY(m.title.isEmpty());
         QCOMPARE(m.type, mtInformation);
         QCOMPARE(m.buttons, MsgButtons({mbOK}));
@@ -281,7 +265,7 @@ private slots:
         state.LgFile = QStringLiteral("marker");
         ItemFor(menu, QStringLiteral("francais.lng"))->trigger();
         menu.LanguageItemClick(ItemFor(menu, QStringLiteral("francais.lng")));
-        QCOMPARE(host.messages.size(), 1);
+        QCOMPARE(m_host.messages.size(), 1);
         QCOMPARE(state.LgFile, QStringLiteral("marker"));
         QVERIFY(ItemFor(menu, QStringLiteral("francais.lng"))->isChecked());
 
@@ -290,8 +274,8 @@ private slots:
         QCOMPARE(state.LgFile, QStringLiteral("ohne.lng"));
         QVERIFY(ItemFor(menu, QStringLiteral("ohne.lng"))->isChecked());
         QVERIFY(!ItemFor(menu, QStringLiteral("francais.lng"))->isChecked());
-        QCOMPARE(host.messages.size(), 2);
-        QVERIFY(host.messages.last().message.startsWith(QStringLiteral("Sie haben die Sprache ohne.lng gewählt.")));
+        QCOMPARE(m_host.messages.size(), 2);
+        QVERIFY(m_host.messages.last().message.startsWith(QStringLiteral("Sie haben die Sprache ohne.lng gewählt.")));
     }
 
     void choosingMessageIsTranslated()
@@ -305,12 +289,10 @@ private slots:
         ProgramState state;
         state.LgFile = QStringLiteral("english.lng");
         LanguageMenu menu(&menuSprache, state, Folder(dir));
-        RecordingDialogHost host;
-        ScopedDialogHost scoped(&host);
         ItemFor(menu, QStringLiteral("other.lng"))->trigger();
-        QCOMPARE(host.messages.size(), 1);
+        QCOMPARE(m_host.messages.size(), 1);
         // Only the first placeholder is filled.
-        QCOMPARE(host.messages.first().message, QStringLiteral("You chose Other; %s stays."));
+        QCOMPARE(m_host.messages.first().message, QStringLiteral("You chose Other; %s stays."));
     }
 
     void adjustFormCaption_data()

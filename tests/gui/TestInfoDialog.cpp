@@ -1,5 +1,6 @@
+#include "support/DesktopStandIns.h"
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
-#include "support/TestFiles.h"
 
 #include "core/LanguageFile.h"
 #include "core/Settings.h"
@@ -24,18 +25,6 @@
 
 namespace {
 
-// Folder of stand-in desktop programs (xdg-open, xdg-email) that write
-// their arguments, one a line, into "<name>.args" beside them.
-QString FakeBinFolder() { return TestEnvironment::Home() + QStringLiteral("/fakebin"); }
-
-void InstallFakeProgram(const QString& name)
-{
-    QDir().mkpath(FakeBinFolder());
-    const QString path = FakeBinFolder() + "/" + name;
-    QVERIFY(TestFiles::WriteProgram(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
-                                          "mv \"$0.args.tmp\" \"$0.args\"\n"));
-}
-
 // A language file with the given text, in UTF-16 (a Unicode file) or UTF-8.
 QString WriteLanguageFile(const QTemporaryDir& dir, const QString& text, bool unicode)
 {
@@ -54,19 +43,6 @@ QString WriteLanguageFile(const QTemporaryDir& dir, const QString& text, bool un
         f.write(text.toUtf8());
     }
     return path;
-}
-
-QString ArgsFile(const QString& name) { return FakeBinFolder() + "/" + name + ".args"; }
-
-QStringList RecordedArgs(const QString& name)
-{
-    QFile f(ArgsFile(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 // Clicks the link whose target is href where the label draws it.
@@ -99,20 +75,18 @@ bool ClickLink(HtmlLabel* label, const QString& href)
 class TestInfoDialog : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
-    {
-        InstallFakeProgram(QStringLiteral("xdg-open"));
-        InstallFakeProgram(QStringLiteral("xdg-email"));
-        qputenv("PATH", (FakeBinFolder() + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
-    }
+    GuiFixture m_gui;
 
-    void cleanup() { OpenLanguageFile(QString()); }
+private slots:
+    void initTestCase() { DesktopStandIns::Install(); }
+
+    void cleanup() { m_gui.End(); }
 
     void init()
     {
-        QFile::remove(ArgsFile(QStringLiteral("xdg-open")));
-        QFile::remove(ArgsFile(QStringLiteral("xdg-email")));
+        m_gui.Begin();
+        DesktopStandIns::Forget(QStringLiteral("xdg-open"));
+        DesktopStandIns::Forget(QStringLiteral("xdg-email"));
     }
 
     void labelShowsLogoLinksNameAndVersionInOrder()
@@ -297,13 +271,13 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(ClickLink(form.ElHTMLLabel1, QStringLiteral("email")));
-        QTRY_VERIFY(QFile::exists(ArgsFile(QStringLiteral("xdg-email"))));
+        QTRY_VERIFY(DesktopStandIns::Started(QStringLiteral("xdg-email")));
 
         const QString archive = GetDataFolder() + QStringLiteral("SupportInfo.CAB");
         QVERIFY(QFile::exists(archive));
         const QString subject = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - " +
                                 GetFileVersionText(QStringLiteral("%d.%d (build %3:d)"));
-        QCOMPARE(RecordedArgs(QStringLiteral("xdg-email")),
+        QCOMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-email")),
                  (QStringList{QStringLiteral("--subject"), subject, QStringLiteral("--attach"), archive,
                               QStringLiteral("support@kalvinora.org")}));
 
@@ -313,7 +287,7 @@ private slots:
         QVERIFY(cab.waitForFinished(30000));
         QCOMPARE(cab.exitCode(), 0);
         QVERIFY(cab.readAllStandardOutput().contains("system.txt"));
-        QVERIFY(!QFile::exists(ArgsFile(QStringLiteral("xdg-open"))));
+        QVERIFY(!DesktopStandIns::Started(QStringLiteral("xdg-open")));
     }
 
     void webLinkOpensTheBrowser()
@@ -322,9 +296,9 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(ClickLink(form.ElHTMLLabel1, QStringLiteral("https://www.kalvinora.org")));
-        QTRY_VERIFY(QFile::exists(ArgsFile(QStringLiteral("xdg-open"))));
-        QCOMPARE(RecordedArgs(QStringLiteral("xdg-open")), QStringList{QStringLiteral("https://www.kalvinora.org")});
-        QVERIFY(!QFile::exists(ArgsFile(QStringLiteral("xdg-email"))));
+        QTRY_VERIFY(DesktopStandIns::Started(QStringLiteral("xdg-open")));
+        QCOMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")), QStringList{QStringLiteral("https://www.kalvinora.org")});
+        QVERIFY(!DesktopStandIns::Started(QStringLiteral("xdg-email")));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "support/GuiFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "app/ExplorerView.h"
@@ -119,33 +120,6 @@ QStringList Paths(const QString& folder, const QStringList& names)
     return paths;
 }
 
-// Answers the delete question and remembers how it was asked.
-struct Question {
-    int answer = mrNo;
-    int asked = 0;
-    QString title;
-    QString message;
-    TMsgDlgType type = mtCustom;
-    TMsgDlgButtons buttons = 0;
-    QStringList later;  // what was shown after the first question
-
-    FileBrowser::MessageDialog Dialog()
-    {
-        return [this](const QString& t, const QString& m, TMsgDlgType ty, TMsgDlgButtons b, int) {
-            if (asked > 0) {
-                later << m;
-                return int(mrOk);
-            }
-            ++asked;
-            title = t;
-            message = m;
-            type = ty;
-            buttons = b;
-            return answer;
-        };
-    }
-};
-
 class SettingsWindow : public SettingsHost {
 public:
     SettingsWindow(ProgramState& state, FileBrowser& browser) : m_state(state), m_browser(browser) {}
@@ -183,8 +157,16 @@ class TestFileBrowser : public QObject {
         return dir;
     }
 
+    GuiFixture m_gui;
+    RecordingDialogHost& m_host = m_gui.host;
+
 private slots:
-    void init() { UseRegistry(QString()); }
+    void init()
+    {
+        m_gui.Begin();
+        UseRegistry(QString());
+    }
+    void cleanup() { m_gui.End(); }
 
     void startsAtHomeWithTheWholeFileSystemAbove()
     {
@@ -418,15 +400,14 @@ private slots:
         auto dir = MakeFolder({"a.pdf", "b.ps"});
         ProgramState state;
         auto browser = MakeBrowser(state);
-        Question question;
-        question.answer = answer;
-        browser->SetMessageDialog(question.Dialog());
+        m_host.messageAnswers = {answer};
         QVERIFY(browser->BrowseTo(dir->path()));
         QVERIFY(ClickRow(*browser, "a.pdf"));
         QVERIFY(ClickRow(*browser, "b.ps", Qt::ControlModifier));
 
         browser->ButtonDelFileClick();
-        QCOMPARE(question.asked, 1);
+        QCOMPARE(m_host.messages.size(), 1);
+        const RecordingDialogHost::Message& question = m_host.messages.first();
         QCOMPARE(question.title, QString());
         QCOMPARE(question.message, QStringLiteral("Sollen die ausgewählten Dateien wirklich gelöscht werden?"));
         QCOMPARE(question.type, mtConfirmation);
@@ -444,9 +425,7 @@ private slots:
         QVERIFY(QFile::link(dir->filePath("other"), dir->filePath("link")));
         ProgramState state;
         auto browser = MakeBrowser(state);
-        Question question;
-        question.answer = mrYes;
-        browser->SetMessageDialog(question.Dialog());
+        m_host.messageAnswers = {mrYes};
         QVERIFY(browser->BrowseTo(dir->path()));
         QVERIFY(ClickRow(*browser, "a.pdf"));
         QVERIFY(ClickRow(*browser, "b.ps", Qt::ControlModifier));
@@ -454,8 +433,8 @@ private slots:
         QVERIFY(ClickRow(*browser, "link", Qt::ControlModifier));
 
         browser->ButtonDelFileClick();
-        QCOMPARE(question.asked, 1);
-        QCOMPARE(question.later, QStringList());
+        // One question and nothing after it.
+        QCOMPARE(m_host.messages.size(), 1);
         // Files and folders go as the list shows them: the folder with what
         // it holds, the link itself and not the folder it leads to.
         for (const char* gone : {"a.pdf", "b.ps", "sub", "link"})
@@ -484,9 +463,7 @@ private slots:
         Touch(trash);  // a file where the trash folder belongs
         ProgramState state;
         auto browser = MakeBrowser(state);
-        Question question;
-        question.answer = mrYes;
-        browser->SetMessageDialog(question.Dialog());
+        m_host.messageAnswers = {mrYes};
         QVERIFY(browser->BrowseTo(dir->path()));
         QVERIFY(ClickRow(*browser, "a.pdf"));
         QVERIFY(ClickRow(*browser, "sub", Qt::ControlModifier));
@@ -498,8 +475,8 @@ private slots:
         // Nothing was parked in the program's current folder instead.
         QVERIFY(!QFileInfo::exists(QDir::current().filePath("files")));
         QVERIFY(!QFileInfo::exists(QDir::current().filePath("info")));
-        QCOMPARE(question.later.size(), 1);
-        QCOMPARE(question.later.first(), QStringLiteral("Diese Einträge konnten nicht in den Papierkorb verschoben werden:\n\n")
+        QCOMPARE(m_host.messages.size(), 2);
+        QCOMPARE(m_host.messages.last().message, QStringLiteral("Diese Einträge konnten nicht in den Papierkorb verschoben werden:\n\n")
                                              + dir->filePath("sub") + "\n" + dir->filePath("a.pdf"));
     }
 
@@ -733,7 +710,6 @@ private slots:
         for (int i = 0; i < 40; ++i)
             folders << QStringLiteral("folder-with-a-rather-long-name-number-%1").arg(i);
         auto dir = MakeFolder({}, folders);
-        SettingsFileName() = TestEnvironment::Home() + QStringLiteral("/browser-settings.ini");
         {
             ProgramState state;
             state.SaveAllowed = true;
@@ -752,7 +728,6 @@ private slots:
         QCOMPARE(browser->CurrentFolder(), dir->filePath(folders.last()));
         for (const QString& f : folders)
             QVERIFY2(browser->TreeView()->isExpanded(TreeIndex(*browser, dir->filePath(f))), qPrintable(f));
-        SettingsFileName().clear();
     }
 
     void damagedViewStateIsIgnored_data()

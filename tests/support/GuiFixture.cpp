@@ -1,0 +1,48 @@
+#include "support/GuiFixture.h"
+
+#include "core/LanguageFile.h"
+#include "core/Settings.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTest>
+#include <QTreeView>
+
+void SelectFiles(QTreeView* list, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QModelIndexList hits =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        QVERIFY2(!hits.isEmpty(), qPrintable(name));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(hits.first()).center());
+    }
+}
+
+void ChooseWithKeys(QComboBox* combo, const QString& text)
+{
+    const int target = combo->findText(text, Qt::MatchStartsWith);
+    QVERIFY2(target >= 0, qPrintable(text));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < target; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), target);
+}
+
+QString GuiFixture::SettingsFile() { return GetDataFolder() + QStringLiteral("settings.ini"); }
+
+void GuiFixture::Begin()
+{
+    m_scope.reset();
+    QFile::remove(SettingsFile());
+    SettingsFileName() = SettingsFile();
+    ActiveLanguageFile() = LanguageFile();
+    host = RecordingDialogHost();
+    m_scope = std::make_unique<ScopedDialogHost>(&host);
+}
+
+void GuiFixture::End()
+{
+    m_scope.reset();
+    ActiveLanguageFile() = LanguageFile();
+}
