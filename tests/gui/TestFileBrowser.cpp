@@ -134,7 +134,7 @@ private:
 
 }  // namespace
 
-class TestFileBrowser : public QObject {
+class TestFileBrowser : public GuiFixture {
     Q_OBJECT
 
     std::unique_ptr<FileBrowser> MakeBrowser(ProgramState& state)
@@ -157,17 +157,9 @@ class TestFileBrowser : public QObject {
         return dir;
     }
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
+    void SetUp() override { UseRegistry(QString()); }
 
 private slots:
-    void init()
-    {
-        m_gui.Begin();
-        UseRegistry(QString());
-    }
-    void cleanup() { m_gui.End(); }
-
     void startsAtHomeWithTheWholeFileSystemAbove()
     {
         ProgramState state;

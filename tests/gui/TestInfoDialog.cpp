@@ -72,22 +72,17 @@ bool ClickLink(HtmlLabel* label, const QString& href)
 
 }  // namespace
 
-class TestInfoDialog : public QObject {
+class TestInfoDialog : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-
-private slots:
-    void initTestCase() { DesktopStandIns::Install(); }
-
-    void cleanup() { m_gui.End(); }
-
-    void init()
+    void SetUp() override
     {
-        m_gui.Begin();
         DesktopStandIns::Forget(QStringLiteral("xdg-open"));
         DesktopStandIns::Forget(QStringLiteral("xdg-email"));
     }
+
+private slots:
+    void initTestCase() { DesktopStandIns::Install(); }
 
     void labelShowsLogoLinksNameAndVersionInOrder()
     {

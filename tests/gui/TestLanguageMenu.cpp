@@ -56,20 +56,12 @@ QAction* ItemFor(const LanguageMenu& menu, const QString& fileName)
 
 }  // namespace
 
-class TestLanguageMenu : public QObject {
+class TestLanguageMenu : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
+    void TearDown() override { platform::SetProgramFilePath(QString()); }
 
 private slots:
-    void init() { m_gui.Begin(); }
-    void cleanup()
-    {
-        m_gui.End();
-        platform::SetProgramFilePath(QString());
-    }
-
     void selectLangListsLanguagesWithNothingSelected()
     {
         const auto dir = MakeProgramFolder();

@@ -44,16 +44,10 @@ QString StartCaption(QObject* window)
 
 }  // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
-
 private slots:
-    void init() { m_gui.Begin(); }
-    void cleanup() { m_gui.End(); }
-
     // The window opens with its browser showing the user's home folder.
     void opensOnTheHomeFolder()
     {

@@ -25,16 +25,10 @@
 #include <QTimer>
 #include <QTreeView>
 
-class TestMainWindowConversion : public QObject {
+class TestMainWindowConversion : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
-
 private slots:
-    void init() { m_gui.Begin(); }
-    void cleanup() { m_gui.End(); }
-
     // A person's first day: an empty home, the language chosen at the first
     // start, three files converted into PDF, then into BMP pages.
     void firstStartConvertsThreeFiles()

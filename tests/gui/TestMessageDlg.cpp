@@ -21,16 +21,10 @@
 Q_DECLARE_METATYPE(TMsgDlgButtons)
 Q_DECLARE_METATYPE(TMsgDlgBtn)
 
-class TestMessageDlg : public QObject {
+class TestMessageDlg : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
-
 private slots:
-    void init() { m_gui.Begin(); }
-    void cleanup() { m_gui.End(); }
-
     void messageHtml_data()
     {
         QTest::addColumn<QString>("title");

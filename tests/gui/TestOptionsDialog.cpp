@@ -188,22 +188,17 @@ QString Number(double value, int decimals) { return QLocale().toString(value, 'f
 
 }  // namespace
 
-class TestOptionsDialog : public QObject {
+class TestOptionsDialog : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
-
-private slots:
-    void initTestCase() { DesktopStandIns::Install(); }
-
-    void init()
+    void SetUp() override
     {
-        m_gui.Begin();
         PrinterSystem::Instance().Reset();
         SetProtocolEnabled(true);
     }
-    void cleanup() { m_gui.End(); }
+
+private slots:
+    void initTestCase() { DesktopStandIns::Install(); }
 
     void confirmingWithoutChangesKeepsEverySetting_data()
     {

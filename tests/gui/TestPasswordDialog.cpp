@@ -37,15 +37,10 @@ QColor CaptionColour(const QPushButton* b)
 
 }  // namespace
 
-class TestPasswordDialog : public QObject {
+class TestPasswordDialog : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-
 private slots:
-    void init() { m_gui.Begin(); }
-    void cleanup() { m_gui.End(); }
-
     void texts()
     {
         TFormInputPasswort form;

@@ -99,29 +99,20 @@ void ChoosePrinter(TFormOption& form, const QString& name)
 
 }  // namespace
 
-class TestPrinterTest : public QObject {
+class TestPrinterTest : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
-
-private slots:
-    void init()
+    void SetUp() override
     {
         PrinterSystem::Instance().Reset();
-        m_gui.Begin();
         // The printer test's question is answered Yes unless a test says otherwise.
         m_host.messageAnswers = {mrYes};
         QFile::remove(TestBmp());
         QFile::remove(TestPs());
     }
+    void TearDown() override { PrinterSystem::Instance().Reset(); }
 
-    void cleanup()
-    {
-        m_gui.End();
-        PrinterSystem::Instance().Reset();
-    }
-
+private slots:
     void builtInPrinterPasses()
     {
         ProgramState state;

@@ -87,22 +87,17 @@ QStringList MessagesOf(const RecordingDialogHost& dialogs)
 
 }  // namespace
 
-class TestWindowSurvivesErrors : public QObject {
+class TestWindowSurvivesErrors : public GuiFixture {
     Q_OBJECT
 
-    GuiFixture m_gui;
-    RecordingDialogHost& m_host = m_gui.host;
-
-private slots:
-    void init()
+    void SetUp() override
     {
-        m_gui.Begin();
         QDir(ProtocolFileName()).removeRecursively();
         QFile::remove(ProtocolFileName());
         SetProtocolEnabled(true);
     }
-    void cleanup() { m_gui.End(); }
 
+private slots:
     // Whatever a handler raises, and however the event loop reached it, the
     // user is told, the log has the line, and the loop goes on.
     void failureInAHandlerIsShownAndLogged_data()

@@ -31,18 +31,20 @@ void ChooseWithKeys(QComboBox* combo, const QString& text)
 
 QString GuiFixture::SettingsFile() { return GetDataFolder() + QStringLiteral("settings.ini"); }
 
-void GuiFixture::Begin()
+void GuiFixture::init()
 {
     m_scope.reset();
     QFile::remove(SettingsFile());
     SettingsFileName() = SettingsFile();
     ActiveLanguageFile() = LanguageFile();
-    host = RecordingDialogHost();
-    m_scope = std::make_unique<ScopedDialogHost>(&host);
+    m_host = RecordingDialogHost();
+    m_scope = std::make_unique<ScopedDialogHost>(&m_host);
+    SetUp();
 }
 
-void GuiFixture::End()
+void GuiFixture::cleanup()
 {
+    TearDown();
     m_scope.reset();
     ActiveLanguageFile() = LanguageFile();
 }

@@ -81,19 +81,27 @@ void SelectFiles(QTreeView* list, const QStringList& names);
 // the keyboard: to the top, then down to it.
 void ChooseWithKeys(QComboBox* combo, const QString& text);
 
-// Set up in a test's init and taken down in its cleanup: each test starts
-// without a settings file (the program's own one in the scratch data folder
-// is the file of the run), with the built-in texts, and with a recording
-// dialog host of its own.
-class GuiFixture {
+// The base of every GUI test class: before each test the program's own
+// settings file in the scratch data folder is removed (the file of the run),
+// the built-in texts are active and a fresh recording dialog host is
+// installed; after it the host is removed again. A test class adds set-up of
+// its own in SetUp and TearDown, not in slots named init or cleanup.
+class GuiFixture : public QObject {
+    Q_OBJECT
+
 public:
-    RecordingDialogHost host;
-
-    void Begin();
-    void End();
-
-    // The settings file the program reads and writes during the test.
+    // The settings file the program reads and writes during a test.
     static QString SettingsFile();
+
+protected:
+    virtual void SetUp() {}
+    virtual void TearDown() {}
+
+    RecordingDialogHost m_host;
+
+private slots:
+    void init();
+    void cleanup();
 
 private:
     std::unique_ptr<ScopedDialogHost> m_scope;
