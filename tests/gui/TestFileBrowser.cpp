@@ -99,6 +99,17 @@ bool ClickRow(FileBrowser& browser, const QString& name, Qt::KeyboardModifiers m
     return true;
 }
 
+// Clicks the first of names and adds the others with the Ctrl key held, as
+// a person picks several entries.
+bool PickRows(FileBrowser& browser, const QStringList& names)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!ClickRow(browser, names[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier))
+            return false;
+    }
+    return true;
+}
+
 bool DoubleClickRow(FileBrowser& browser, const QString& name)
 {
     const QModelIndex index = ListRow(browser, name);
@@ -274,9 +285,7 @@ private slots:
         browser->SetConnectCaption(QStringLiteral("combine output document"));
         QVERIFY(browser->BrowseTo(dir->path()));
 
-        QVERIFY(ClickRow(*browser, "x.pdf"));
-        QVERIFY(ClickRow(*browser, "z.pdf", Qt::ControlModifier));
-        QVERIFY(ClickRow(*browser, "y.pdf", Qt::ControlModifier));
+        QVERIFY(PickRows(*browser, {"x.pdf", "z.pdf", "y.pdf"}));
         const QString folder = dir->path();
         QCOMPARE(state.SelectionOrder, Paths(folder, {"x.pdf", "z.pdf", "y.pdf"}));
         QCOMPARE(state.SelectedFiles(), Paths(folder, {"x.pdf", "y.pdf", "z.pdf"}));
@@ -394,8 +403,7 @@ private slots:
         auto browser = MakeBrowser(state);
         m_host.messageAnswers = {answer};
         QVERIFY(browser->BrowseTo(dir->path()));
-        QVERIFY(ClickRow(*browser, "a.pdf"));
-        QVERIFY(ClickRow(*browser, "b.ps", Qt::ControlModifier));
+        QVERIFY(PickRows(*browser, {"a.pdf", "b.ps"}));
 
         browser->ButtonDelFileClick();
         QCOMPARE(m_host.messages.size(), 1);
@@ -419,10 +427,7 @@ private slots:
         auto browser = MakeBrowser(state);
         m_host.messageAnswers = {mrYes};
         QVERIFY(browser->BrowseTo(dir->path()));
-        QVERIFY(ClickRow(*browser, "a.pdf"));
-        QVERIFY(ClickRow(*browser, "b.ps", Qt::ControlModifier));
-        QVERIFY(ClickRow(*browser, "sub", Qt::ControlModifier));
-        QVERIFY(ClickRow(*browser, "link", Qt::ControlModifier));
+        QVERIFY(PickRows(*browser, {"a.pdf", "b.ps", "sub", "link"}));
 
         browser->ButtonDelFileClick();
         // One question and nothing after it.
@@ -457,8 +462,7 @@ private slots:
         auto browser = MakeBrowser(state);
         m_host.messageAnswers = {mrYes};
         QVERIFY(browser->BrowseTo(dir->path()));
-        QVERIFY(ClickRow(*browser, "a.pdf"));
-        QVERIFY(ClickRow(*browser, "sub", Qt::ControlModifier));
+        QVERIFY(PickRows(*browser, {"a.pdf", "sub"}));
 
         browser->ButtonDelFileClick();
         QFile::remove(trash);
@@ -608,9 +612,7 @@ private slots:
         QVERIFY(browser->BrowseTo(dir->path()));
         QTreeView* tree = browser->TreeView();
         tree->expand(TreeIndex(*browser, dir->filePath("sub")));
-        QVERIFY(ClickRow(*browser, "d.pdf"));
-        QVERIFY(ClickRow(*browser, "a.pdf", Qt::ControlModifier));
-        QVERIFY(ClickRow(*browser, "c.pdf", Qt::ControlModifier));
+        QVERIFY(PickRows(*browser, {"d.pdf", "a.pdf", "c.pdf"}));
 
         // A conversion writes a new file and a file is removed; nothing has
         // had time to notice yet.

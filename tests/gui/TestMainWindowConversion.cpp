@@ -48,11 +48,7 @@ private slots:
         QCOMPARE(TMyIniFile(SettingsFileName()).ReadString("Allgemein", "LgFile", ""), QStringLiteral("english.lng"));
 
         TFormMainPDF window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.Browser()->BrowseTo(folder));
-        QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(), 3);
-        SelectFiles(window.Browser()->ListView(), {"report.ps", "photo.jpg", "letter.docx"});
+        ShowWithFilesSelected(window, folder, {"report.ps", "photo.jpg", "letter.docx"});
         QCOMPARE(window.Browser()->SelectedFiles().size(), 3);
 
         auto* start = window.findChild<ImageButton*>(QStringLiteral("ButtonStart"));
@@ -99,11 +95,7 @@ private slots:
             QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), work.filePath(name)));
         TFormMainPDF window;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.Browser()->BrowseTo(work.path()));
-        QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(), 3);
-        SelectFiles(window.Browser()->ListView(), {"a.ps", "b.ps", "c.ps"});
+        ShowWithFilesSelected(window, work.path(), {"a.ps", "b.ps", "c.ps"});
 
         auto* start = window.findChild<ImageButton*>(QStringLiteral("ButtonStart"));
         auto* cancel = window.findChild<ImageButton*>(QStringLiteral("ButtonCancel"));
@@ -155,11 +147,7 @@ private slots:
         window.findChild<QAction*>(QStringLiteral("menuEncrypNo"))->trigger();
         QStringList opened;
         window.OpenOnDesktopHook = [&opened](const QString& target) { opened << target; };
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.Browser()->BrowseTo(work.path()));
-        QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(), 4);
-        SelectFiles(window.Browser()->ListView(), {"good.ps", "empty.ps", "letter.ps", "scan.pdf"});
+        ShowWithFilesSelected(window, work.path(), {"good.ps", "empty.ps", "letter.ps", "scan.pdf"});
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         // Ctrl+Return starts, as the start button does.

@@ -97,6 +97,13 @@ void ChoosePrinter(TFormOption& form, const QString& name)
     QCOMPARE(Named<QComboBox>(form, "ComboBoxPrinter")->currentText(), name);
 }
 
+// Chooses the printer and presses the test button, as a user does.
+void TestPrinter(TFormOption& form, const QString& name)
+{
+    ChoosePrinter(form, name);
+    QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
+}
+
 }  // namespace
 
 class TestPrinterTest : public GuiFixture {
@@ -162,8 +169,7 @@ private slots:
         state.Printer = PrinterSystem::BuiltInPrinterName();
         TFormOption form(state);
         form.show();
-        ChoosePrinter(form, QStringLiteral("Scripted"));
-        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
+        TestPrinter(form, QStringLiteral("Scripted"));
 
         QCOMPARE(printer->beginCount, 1);
         QCOMPARE(printer->Port(), TestPs());
@@ -234,8 +240,7 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        ChoosePrinter(form, QStringLiteral("Broken"));
-        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
+        TestPrinter(form, QStringLiteral("Broken"));
 
         QCOMPARE(printer->beginCount, 1);
         QCOMPARE(m_host.messages.size(), 2);
@@ -255,8 +260,7 @@ private slots:
         ProgramState state;
         TFormOption form(state);
         form.show();
-        ChoosePrinter(form, QStringLiteral("Scripted"));
-        QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
+        TestPrinter(form, QStringLiteral("Scripted"));
 
         QCOMPARE(printer->beginCount, 0);
         QCOMPARE(m_host.messages.size(), 1);

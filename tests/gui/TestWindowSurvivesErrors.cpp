@@ -163,11 +163,7 @@ private slots:
         auto window = std::make_unique<TFormMainPDF>();
         window->findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window->State().JPEGQual = 33;
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(window->Browser()->BrowseTo(work.path()));
-        QTRY_COMPARE(window->Browser()->ListView()->model()->rowCount(), 1);
-        SelectFiles(window->Browser()->ListView(), {"a.ps"});
+        ShowWithFilesSelected(*window, work.path(), {"a.ps"});
         auto* start = window->findChild<ImageButton*>(QStringLiteral("ButtonStart"));
         auto* cancel = window->findChild<ImageButton*>(QStringLiteral("ButtonCancel"));
         auto* printer = window->findChild<QLabel*>(QStringLiteral("PrinterPanel"));
@@ -254,11 +250,7 @@ private slots:
         window.LongRunMilliseconds = longRun ? 0 : 60 * 60 * 1000;
         window.findChild<QAction*>(QStringLiteral("menuPDF"))->trigger();
         window.State().JPEGQual = 33;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.Browser()->BrowseTo(work.path()));
-        QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(), 3);
-        SelectFiles(window.Browser()->ListView(), {"a.ps", "b.ps", "c.ps"});
+        ShowWithFilesSelected(window, work.path(), {"a.ps", "b.ps", "c.ps"});
 
         auto* start = window.findChild<ImageButton*>(QStringLiteral("ButtonStart"));
         bool closedDuringRun = false;

@@ -1,5 +1,7 @@
 #include "support/GuiFixture.h"
 
+#include "app/FileBrowser.h"
+#include "app/TFormMainPDF.h"
 #include "core/LanguageFile.h"
 #include "core/Settings.h"
 
@@ -16,6 +18,15 @@ void SelectFiles(QTreeView* list, const QStringList& names)
         QVERIFY2(!hits.isEmpty(), qPrintable(name));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(hits.first()).center());
     }
+}
+
+void ShowWithFilesSelected(TFormMainPDF& window, const QString& folder, const QStringList& names)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.Browser()->BrowseTo(folder));
+    QTRY_COMPARE(window.Browser()->ListView()->model()->rowCount(), int(names.size()));
+    SelectFiles(window.Browser()->ListView(), names);
 }
 
 void ChooseWithKeys(QComboBox* combo, const QString& text)

@@ -19,6 +19,7 @@
 
 class QComboBox;
 class QTreeView;
+class TFormMainPDF;
 
 // What a GUI test works with: fresh settings, the recording dialog host in
 // place of real message boxes, and the widgets of a window or dialog found
@@ -76,6 +77,10 @@ void WhenModal(std::type_identity_t<std::function<void(T*)>> action)
 // Selects the rows of a file list showing the given names, as a person does
 // with the Ctrl key held.
 void SelectFiles(QTreeView* list, const QStringList& names);
+
+// Shows the main window, opens folder in its browser and, once the list
+// shows exactly the files of names, selects them as a person does.
+void ShowWithFilesSelected(TFormMainPDF& window, const QString& folder, const QStringList& names);
 
 // Chooses the entry of combo that starts with text the way a user does with
 // the keyboard: to the top, then down to it.
