@@ -109,7 +109,7 @@ private slots:
         made.removeOne(QStringLiteral("report.ps"));
         QCOMPARE(made, outputs);
         if (format == "pdf")
-            QCOMPARE(PdfText(Path("report.pdf")), QStringLiteral("One Two"));
+            QCOMPARE(PdfCheck::PdfText(Path("report.pdf")), QStringLiteral("One Two"));
     }
 
     void combinesIntoTheOutputFolderInTheOrderGiven()
@@ -125,10 +125,10 @@ private slots:
         QCOMPARE(r.out.trimmed(), QStringLiteral("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert."));
         QCOMPARE(QDir(Path("out folder")).entryList(QDir::Files), QStringList{"b.pdf"});
         const QString pdf = Path("out folder/b.pdf");
-        QCOMPARE(PdfPages(pdf), 3);
-        QCOMPARE(PdfText(pdf, 1), QStringLiteral("Bee"));
-        QCOMPARE(PdfImagesOnPage(pdf, 2), 1);
-        QCOMPARE(PdfText(pdf, 3), QStringLiteral("Sea"));
+        QCOMPARE(PdfCheck::PdfPages(pdf), 3);
+        QCOMPARE(PdfCheck::PdfText(pdf, 1), QStringLiteral("Bee"));
+        QCOMPARE(PdfCheck::PdfImagesOnPage(pdf, 2), 1);
+        QCOMPARE(PdfCheck::PdfText(pdf, 3), QStringLiteral("Sea"));
         // Nothing next to the inputs: the picture's work file went.
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), QStringList({"a.png", "b.ps", "c.prn"}));
     }
@@ -138,7 +138,7 @@ private slots:
         // The window program's settings: keep work files, PDF 1.3.
         QDir().mkpath(DataFolder());
         const QString settings = DataFolder() + QStringLiteral("/settings.ini");
-        WriteFile(settings, "[Allgemein]\r\nDelPS=0\r\nAcroVer=1\r\n");
+        TestFiles::WriteFile(settings, "[Allgemein]\r\nDelPS=0\r\nAcroVer=1\r\n");
         QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const Stamp before = StampOf(settings);
         WritePicture(Path("photo.jpg"), QSize(40, 30));
@@ -146,8 +146,7 @@ private slots:
         const CliResult r = Cli({"--set", "Bit=128", "--set", "ProtP=owner-secret!", "photo.jpg"});
 
         QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
-        const QString encryption = QString::fromUtf8(
-            PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), Path("photo.pdf")}).output);
+        const QString encryption = PdfCheck::Encryption(Path("photo.pdf"));
         QVERIFY2(encryption.contains(QLatin1String("R = 3")), qPrintable(encryption));
         QVERIFY(QFileInfo::exists(Path("photo.ps")));  // DelPS=0 from the settings file
         // The owner password opens it.
@@ -200,7 +199,7 @@ private slots:
         QFETCH(QString, stderrHolds);
         if (!stored.isEmpty()) {
             QDir().mkpath(DataFolder());
-            WriteFile(DataFolder() + QStringLiteral("/settings.ini"), stored);
+            TestFiles::WriteFile(DataFolder() + QStringLiteral("/settings.ini"), stored);
         }
         WritePostScript(Path("a.ps"), {"A"});
         WritePicture(Path("b.png"), QSize(40, 30));
@@ -239,9 +238,7 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
         const QStringList outputs = combine ? QStringList{"a.pdf"} : QStringList{"a.pdf", "b.pdf"};
         for (const QString& name : outputs) {
-            const QString shown = QString::fromUtf8(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
-                                                                                          QStringLiteral("--password=Own7Secret"), Path(name)})
-                                                        .output);
+            const QString shown = PdfCheck::Encryption(Path(name), {QStringLiteral("--password=Own7Secret")});
             QVERIFY2(shown.contains(QStringLiteral("R = ") + R + '\n'), qPrintable(shown));
             QVERIFY(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), Path(name)}).exitCode != 0);
         }
@@ -310,8 +307,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(Path("a.pdf")));
             return;
         }
-        const QString encryption = QString::fromUtf8(
-            PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=Abc123"), Path("a.pdf")}).output);
+        const QString encryption = PdfCheck::Encryption(Path("a.pdf"), {QStringLiteral("--password=Abc123")});
         QVERIFY2(encryption.contains(QLatin1String("R = 6")) && encryption.contains(QLatin1String("Supplied password is owner password")),
                  qPrintable(encryption));
     }
@@ -360,8 +356,7 @@ private slots:
             const QString folder = Path(QStringLiteral("run%1/out").arg(i));
             QVERIFY2(p->exitCode() == 0, qPrintable(QString::fromLocal8Bit(p->readAll())));
             QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"doc.pdf", "pic.pdf"}));
-            const QString shown = QString::fromUtf8(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
-                                                                                          folder + QStringLiteral("/doc.pdf")}).output);
+            const QString shown = PdfCheck::Encryption(folder + QStringLiteral("/doc.pdf"));
             QVERIFY2(shown.contains(QLatin1String("R = 3")), qPrintable(shown));
         }
         qDeleteAll(runs);
@@ -403,8 +398,8 @@ private slots:
         QFETCH(QString, stderrHolds);
         QFETCH(bool, goodConverted);
         WritePostScript(Path("good.ps"), {"Good"});
-        WriteFile(Path("scan.pdf"), "%PDF-1.4\n");
-        WriteFile(Path("letter.ps"), "Dear reader,\nno PostScript here.\n");
+        TestFiles::WriteFile(Path("scan.pdf"), "%PDF-1.4\n");
+        TestFiles::WriteFile(Path("letter.ps"), "Dear reader,\nno PostScript here.\n");
         WritePostScript(Path("locked.ps"), {"Locked"});
         QFile::setPermissions(Path("locked.ps"), QFileDevice::ReadOwner);
 
@@ -519,7 +514,7 @@ private slots:
         QFETCH(QString, says);
         if (!stored.isEmpty()) {
             QVERIFY(QDir().mkpath(DataFolder()));
-            WriteFile(DataFolder() + QStringLiteral("/settings.ini"), "[Allgemein]\r\nLgFile=" + stored.toLatin1() + "\r\n");
+            TestFiles::WriteFile(DataFolder() + QStringLiteral("/settings.ini"), "[Allgemein]\r\nLgFile=" + stored.toLatin1() + "\r\n");
         }
         WritePostScript(Path("a.ps"), {"A"});
 

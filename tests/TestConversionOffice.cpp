@@ -8,6 +8,7 @@
 #include "support/PdfCheck.h"
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,8 +124,8 @@ private slots:
         for (const QString& f : files) {
             const QString base = QFileInfo(f).completeBaseName();
             const QString pdf = Path(base + ".pdf");
-            QCOMPARE(PdfPages(pdf), 2);
-            const QString text = PdfText(pdf);
+            QCOMPARE(PdfCheck::PdfPages(pdf), 2);
+            const QString text = PdfCheck::PdfText(pdf);
             QVERIFY2(text.contains(kPageOne) && text.contains(kPageTwo), qPrintable(text));
             QVERIFY(text.indexOf(kPageOne) < text.indexOf(kPageTwo));
             QCOMPARE(PdfCheck::PdfInfoField(pdf, "Title"), base);
@@ -155,12 +156,12 @@ private slots:
         QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
         QVERIFY2(EndsWithSuccess(3), qPrintable(AllMessages()));
         const QString pdf = Path("photo.pdf");
-        QCOMPARE(PdfPages(pdf), 4);
-        QCOMPARE(PdfText(pdf, 1), QString());
-        QCOMPARE(PdfImagesOnPage(pdf, 1), 1);
-        QCOMPARE(PdfText(pdf, 2), QStringLiteral("Appendix"));
-        QCOMPARE(PdfText(pdf, 3), kPageOne);
-        QCOMPARE(PdfText(pdf, 4), kPageTwo);
+        QCOMPARE(PdfCheck::PdfPages(pdf), 4);
+        QCOMPARE(PdfCheck::PdfText(pdf, 1), QString());
+        QCOMPARE(PdfCheck::PdfImagesOnPage(pdf, 1), 1);
+        QCOMPARE(PdfCheck::PdfText(pdf, 2), QStringLiteral("Appendix"));
+        QCOMPARE(PdfCheck::PdfText(pdf, 3), kPageOne);
+        QCOMPARE(PdfCheck::PdfText(pdf, 4), kPageTwo);
         // Each part is found under the name of the file the user chose.
         QCOMPARE(PdfCheck::Outlines(pdf), QStringList({"photo@1", "appendix@2", "letter@3"}));
         QVERIFY(StampOf(ps) == psBefore);
@@ -202,7 +203,7 @@ private slots:
         QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
         const QString pdf = Path(base + ".pdf");
 
-        QCOMPARE(PdfPages(pdf), PdfPages(officePdf));
+        QCOMPARE(PdfCheck::PdfPages(pdf), PdfCheck::PdfPages(officePdf));
         // At least 95 % of the office's words are found in ours.
         QMap<QString, int> ours;
         for (const QString& word : PdfCheck::Words(pdf))
@@ -316,7 +317,7 @@ private slots:
     void documentThatCannotBeOpenedFailsAlone()
     {
         const QString broken = Path("broken.docx");
-        WriteFile(broken, QByteArray("PK\x03\x04 this archive ends here", 27));
+        TestFiles::WriteFile(broken, QByteArray("PK\x03\x04 this archive ends here", 27));
         const QString good = Copy("fixture.rtf", "good.rtf");
         const QString pic = Path("pic.png");
         WritePicture(pic, QSize(40, 30));

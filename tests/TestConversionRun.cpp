@@ -12,6 +12,7 @@
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedOfficeApplication.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,11 +80,6 @@ QString PlacementProblem(const QString& pdf, const QRect& target)
         .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
 }
 
-QString Encryption(const QString& pdf)
-{
-    return QString::fromUtf8(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), pdf}).output);
-}
-
 // A printer driver that takes the job and writes nothing, or fails at its
 // end with a message, or writes what is no PostScript at all.
 class SilentPrinter : public PrinterDriver {
@@ -105,7 +101,7 @@ public:
     {
         m_printing = false;
         if (!m_garbage.isEmpty())
-            RunHarness::WriteFile(m_port, m_garbage);
+            TestFiles::WriteFile(m_port, m_garbage);
         if (!m_failure.isEmpty())
             throw std::runtime_error(m_failure.toStdString());
     }
@@ -156,7 +152,7 @@ class TestConversionRun : public QObject {
     QString Document(const QString& name)
     {
         const QString path = Path(name);
-        WriteFile(path, "a document\n");
+        TestFiles::WriteFile(path, "a document\n");
         return path;
     }
     QString Picture(const QString& name, QSize size = QSize(400, 200))
@@ -278,7 +274,7 @@ private slots:
         QCOMPARE(w.maximum, -1);
         QVERIFY(s.CancelRequested);
         QCOMPARE(refreshed, 0);
-        QVERIFY(LogLines().isEmpty());
+        QVERIFY(TestFiles::LogMessages().isEmpty());
         QVERIFY(!QFileInfo::exists(Path("a.pdf")));
     }
 
@@ -304,7 +300,7 @@ private slots:
             if (name.endsWith('/'))
                 QDir().mkpath(path);
             else
-                WriteFile(path, "not for conversion");
+                TestFiles::WriteFile(path, "not for conversion");
             files << (name.endsWith('/') ? path.chopped(1) : path);
         }
         ProgramState s = StateFor(files);
@@ -327,8 +323,8 @@ private slots:
     {
         const QString tif = Path("scan.tif");
         const QString pdf = Path("report.pdf");
-        WriteFile(tif, "II*");
-        WriteFile(pdf, "%PDF-1.4");
+        TestFiles::WriteFile(tif, "II*");
+        TestFiles::WriteFile(pdf, "%PDF-1.4");
         const Stamp before = StampOf(pdf);
         ProgramState s = StateFor({tif, pdf});
         int refreshed = 0;
@@ -451,7 +447,7 @@ private slots:
             return;
         }
         for (const char* out : {"a.pdf", "b.pdf", "c.pdf"}) {
-            const QString encryption = Encryption(Path(out));
+            const QString encryption = PdfCheck::Encryption(Path(out));
             QVERIFY2(encryption.contains(QLatin1String("R = 3")), qPrintable(encryption));
         }
 
@@ -509,7 +505,7 @@ private slots:
 
         const QString hashes(46, '#');
         const QString work = plain.filePath("bild.ps");
-        QStringList lines = RunOwnLines(LogLines(), gs);
+        QStringList lines = RunOwnLines(TestFiles::LogMessages(), gs);
         const int sizeLine = int(lines.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(work) + QStringLiteral(": [1-9][0-9]*$"))));
         QVERIFY2(sizeLine > 0, qPrintable(lines.join('\n')));
         lines[sizeLine] = work + QStringLiteral(": size");
@@ -538,7 +534,7 @@ private slots:
         ClearLog();
         s.SelectedFilesHook = [png] { return QStringList{png}; };
         ButtonStartClick(s, w);
-        lines = RunOwnLines(LogLines(), gs);
+        lines = RunOwnLines(TestFiles::LogMessages(), gs);
         QVERIFY2(lines.contains("iPrinter: 0 - Kalvinora PostScript"), qPrintable(lines.join('\n')));
         QVERIFY(!lines.contains("iPrinter: 0"));
         QVERIFY(lines.contains("Printer >Kalvinora PostScript< war bereits gesetzt "));
@@ -793,7 +789,7 @@ private slots:
         QVERIFY(StampOf(ps) == psBefore);
         QVERIFY(StampOf(prn) == prnBefore);
         if (combine) {
-            QCOMPARE(PdfPages(Path("a.pdf")), 5);
+            QCOMPARE(PdfCheck::PdfPages(Path("a.pdf")), 5);
             QVERIFY(!QFileInfo::exists(Path("b.pdf")));
         } else {
             for (const char* out : {"a.pdf", "b.pdf", "c.pdf", "e.pdf"})
@@ -818,7 +814,7 @@ private slots:
         const QString png = Picture("p.png", QSize(40, 30));
         const QString ps = PostScript("x.ps", {"X"});
         const QString prn = PostScript("y.prn", {"Y"});
-        WriteFile(ps + ".bak", "an older backup");
+        TestFiles::WriteFile(ps + ".bak", "an older backup");
         const QByteArray psBytes = StampOf(ps).bytes, prnBytes = StampOf(prn).bytes;
         const Stamp pngBefore = StampOf(png);
         ProgramState s = StateFor({png, ps, prn});
@@ -836,7 +832,7 @@ private slots:
         QVERIFY(StampOf(png) == pngBefore);
         QVERIFY(!QFileInfo::exists(png + ".bak"));
         QVERIFY(!QFileInfo::exists(Path("p.ps.bak")));
-        QVERIFY(LogLines().contains("Rename to bak: " + ps + " - True"));
+        QVERIFY(TestFiles::LogMessages().contains("Rename to bak: " + ps + " - True"));
         QCOMPARE(QFileInfo::exists(Path("x.pdf")), !combine);
         QVERIFY(QFileInfo::exists(Path("p.pdf")));
     }
@@ -847,7 +843,7 @@ private slots:
     {
         const QString ps = PostScript("x.ps", {"X"});
         const QString bak = ps + ".bak";
-        WriteFile(bak, "the user's own backup");
+        TestFiles::WriteFile(bak, "the user's own backup");
         const Stamp psBefore = StampOf(ps), bakBefore = StampOf(bak);
         ProgramState s = StateFor({ps, bak});
         s.RenamePS = true;
@@ -857,7 +853,7 @@ private slots:
 
         QVERIFY(StampOf(ps) == psBefore);
         QVERIFY(StampOf(bak) == bakBefore);
-        QVERIFY(LogLines().contains("Rename to bak: " + ps + " - False"));
+        QVERIFY(TestFiles::LogMessages().contains("Rename to bak: " + ps + " - False"));
         QVERIFY(QFileInfo::exists(Path("x.pdf")));
     }
 
@@ -874,7 +870,7 @@ private slots:
         QDir().mkpath(Path("in put"));
         QDir().mkpath(Path("out put"));
         const QString doc = Path("in put/my letter.docx");
-        WriteFile(doc, "a document\n");
+        TestFiles::WriteFile(doc, "a document\n");
         const QString png = Path("in put/holiday photo.png");
         WritePicture(png, QSize(40, 30));
         const QString ps = Path("in put/print out.ps");
@@ -892,7 +888,7 @@ private slots:
                                              : QStringList{"holiday photo.pdf", "my letter.pdf", "print out.pdf"};
         QCOMPARE(outputs, expected);
         if (combine)
-            QCOMPARE(PdfPages(Path("out put/my letter.pdf")), 3);
+            QCOMPARE(PdfCheck::PdfPages(Path("out put/my letter.pdf")), 3);
         QVERIFY(QDir(Path("in put")).entryList({"*.pdf"}, QDir::Files).isEmpty());
     }
 
@@ -941,10 +937,10 @@ private slots:
         QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
         QVERIFY2(EndsWithSuccess(3), qPrintable(AllMessages()));
         const QString pdf = Path(output);
-        QCOMPARE(PdfPages(pdf), int(pages.size()));
+        QCOMPARE(PdfCheck::PdfPages(pdf), int(pages.size()));
         for (int i = 0; i < pages.size(); ++i) {
-            QCOMPARE(PdfText(pdf, i + 1), pages[i]);
-            QCOMPARE(PdfImagesOnPage(pdf, i + 1), pages[i].isEmpty() ? 1 : 0);
+            QCOMPARE(PdfCheck::PdfText(pdf, i + 1), pages[i]);
+            QCOMPARE(PdfCheck::PdfImagesOnPage(pdf, i + 1), pages[i].isEmpty() ? 1 : 0);
         }
         QCOMPARE(PdfCheck::PdfInfoField(pdf, "Title"), title);
         QCOMPARE(PdfCheck::Outlines(pdf), bookmarks);
@@ -959,11 +955,11 @@ private slots:
         const QString goodPng = Picture("photo.png", QSize(40, 30));
         const QString goodPs = PostScript("good.ps", {"Good"});
         const QString corrupt = Path("corrupt.jpg");
-        WriteFile(corrupt, QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + QByteArray(300, 'x'));
+        TestFiles::WriteFile(corrupt, QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + QByteArray(300, 'x'));
         const QString empty = Path("empty.ps");
-        WriteFile(empty, QByteArray());
+        TestFiles::WriteFile(empty, QByteArray());
         const QString text = Path("text.ps");
-        WriteFile(text, "Dear reader,\nthis is a letter and no PostScript at all.\n");
+        TestFiles::WriteFile(text, "Dear reader,\nthis is a letter and no PostScript at all.\n");
         const QString gone = Picture("gone.png", QSize(40, 30));
         const QString readOnly = PostScript("readonly.ps", {"Read only"});
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
@@ -1048,7 +1044,7 @@ private slots:
     {
         const QString png = Picture("pic.png", QSize(40, 30));
         const QString text = Path("text.ps");
-        WriteFile(text, "no PostScript here\n");
+        TestFiles::WriteFile(text, "no PostScript here\n");
         const Stamp textBefore = StampOf(text);
         ProgramState s = StateFor({png, text});
         s.CombineOutput = true;
@@ -1182,11 +1178,11 @@ private slots:
                 files << Document(name);
             else {
                 files << Path(name);
-                WriteFile(Path(name), "the user's own " + name.toUtf8());
+                TestFiles::WriteFile(Path(name), "the user's own " + name.toUtf8());
             }
         }
         for (const QString& name : unselected)
-            WriteFile(Path(name), "%!PS\n% the user's own PostScript file\nshowpage\n");
+            TestFiles::WriteFile(Path(name), "%!PS\n% the user's own PostScript file\nshowpage\n");
         const QMap<QString, Stamp> before = FilesBelow(m_dir->path());
         ProgramState s = StateFor(files);
         s.OutputFormat = uint8_t(format);
@@ -1242,10 +1238,10 @@ private slots:
         // Not sticky: others may even rename what lies there.
         QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
         const QString victim = Path("victim.txt");
-        WriteFile(victim, "a file the link points to");
+        TestFiles::WriteFile(victim, "a file the link points to");
         QVERIFY(QFile::link(victim, shared + "/photo.ps"));
         const QString planted = shared + "/letter.ps";
-        WriteFile(planted, "%!PS\n% planted to read along\n");
+        TestFiles::WriteFile(planted, "%!PS\n% planted to read along\n");
         QVERIFY(::chmod(QFile::encodeName(planted).constData(), 0666) == 0);
         if (::geteuid() == 0) {
             if (const passwd* nobody = ::getpwnam("nobody"))
@@ -1293,7 +1289,7 @@ private slots:
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
         QCOMPARE(QFile::symLinkTarget(shared + "/photo.ps"), victim);
-        QVERIFY(PdfPages(Path("photo.pdf")) == 1 && PdfPages(Path("letter.pdf")) == 1);
+        QVERIFY(PdfCheck::PdfPages(Path("photo.pdf")) == 1 && PdfCheck::PdfPages(Path("letter.pdf")) == 1);
         QStringList left = QDir(shared).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
         QStringList expected{"letter.ps", "photo.ps"};
         if (!delPS)
@@ -1363,7 +1359,7 @@ private slots:
         }
         QCOMPARE(made, outputs);
         if (format == ofPDF)
-            QVERIFY(PdfPages(Path(outputs[0])) > 0);
+            QVERIFY(PdfCheck::PdfPages(Path(outputs[0])) > 0);
     }
 
     // A failure is reported with the user's file, never with the work file

@@ -64,22 +64,6 @@ QStringList Tail(const QString& device, const QString& outputName, const QString
     return {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE#" + device, "\"-sOutputFile#" + outputName + "\"", "-c save pop", "-f", input};
 }
 
-QString Run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAll());
-}
-
-// The value after "Key:" in pdfinfo's report.
-QString PdfInfo(const QString& pdf, const QString& key, const QStringList& extra = {})
-{
-    return PdfCheck::PdfInfoField(pdf, key, extra);
-}
-
 // The folders jobs make in the data folder for their parameter files.
 QStringList JobFolders()
 {
@@ -100,12 +84,6 @@ QStringList FilesHolding(const QString& folder, const QList<QByteArray>& texts)
         }
     }
     return found;
-}
-
-// qpdf's account of a PDF's encryption.
-QString ShowEncryption(const QString& pdf, const QStringList& password)
-{
-    return Run(QStringLiteral("qpdf"), QStringList{QStringLiteral("--show-encryption")} + password + QStringList{pdf});
 }
 
 }  // namespace
@@ -882,7 +860,7 @@ private slots:
         const QString pdf = Path(QStringLiteral("enc/secret.pdf"));
         QFile::remove(pdf);
         QCOMPARE(RunJob(true, ps, Path(QStringLiteral("enc/secret.doc"))), QString());
-        const QString shown = PdfCheck::Output(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner1"), pdf});
+        const QString shown = PdfCheck::Encryption(pdf, {QStringLiteral("--password=owner1")});
         QVERIFY2(shown.contains(QStringLiteral("R = ") + R + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("P = ") + P + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("User password = ") + user + '\n'), qPrintable(shown));
@@ -923,7 +901,7 @@ private slots:
         const QString pdf = Path(QStringLiteral("choice/secret.pdf"));
         QFile::remove(pdf);
         QCOMPARE(RunJob(true, ps, Path(QStringLiteral("choice/secret.doc"))), QString());
-        const QString shown = ShowEncryption(pdf, {QStringLiteral("--password=owner1")});
+        const QString shown = PdfCheck::Encryption(pdf, {QStringLiteral("--password=owner1")});
         QVERIFY2(shown.contains(QStringLiteral("R = ") + R + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("P = ") + P + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QLatin1String("Supplied password is owner password")), qPrintable(shown));
@@ -931,8 +909,8 @@ private slots:
         if (!denied.isEmpty())
             QVERIFY2(shown.contains(denied + QStringLiteral(": not allowed")), qPrintable(shown));
         // The open password is asked for, and opens it.
-        QVERIFY(PdfInfo(pdf, QStringLiteral("Pages")).isEmpty());
-        QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("open1")}), QStringLiteral("3"));
+        QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).isEmpty());
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("open1")}), QStringLiteral("3"));
         QProcess check;
         check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         QVERIFY(check.waitForFinished(60000));
@@ -1033,11 +1011,11 @@ private slots:
         QVERIFY2(!bytes.contains(QFile::encodeName(Path(folder))), "the output's folder is named in the PDF");
         QVERIFY(!bytes.contains("%%Invocation:"));
         if (bit != 0) {
-            QVERIFY(PdfInfo(pdf, QStringLiteral("Pages")).isEmpty());
-            QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("Usr7Secret")}),
+            QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).isEmpty());
+            QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("Usr7Secret")}),
                      QString::number(combined ? 6 : 3));
         } else {
-            QCOMPARE(PdfInfo(pdf, QStringLiteral("Pages")), QString::number(combined ? 6 : 3));
+            QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")), QString::number(combined ? 6 : 3));
         }
     }
 
@@ -1063,7 +1041,7 @@ private slots:
                                   .arg(secret, victim, planted)
                                   .toUtf8()));
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("reach/reach.ps"))), QString());
-        const QString text = Run(QStringLiteral("pdftotext"), {Path(QStringLiteral("reach/reach.pdf")), QStringLiteral("-")});
+        const QString text = PdfCheck::Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("reach/reach.pdf")), QStringLiteral("-")});
         QVERIFY2(text.contains(QLatin1String("nothing")) && !text.contains(QLatin1String("TOPSECRET42")), qPrintable(text));
         QCOMPARE(ReadFile(victim), QByteArray("the user's own"));
         QVERIFY(!QFileInfo::exists(planted));

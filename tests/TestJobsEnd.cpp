@@ -1,8 +1,10 @@
+#include "support/PdfCheck.h"
 #include "support/TestEnvironment.h"
 
 #include "support/ProcessCheck.h"
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
+#include "support/TestFiles.h"
 
 #include "app/RunSummaryDialog.h"
 #include "app/TFormMainPDF.h"
@@ -251,7 +253,7 @@ private slots:
     // goes on with the next file and leaves nothing behind.
     void timeLimitEndsALoopingFileAndTheRunGoesOn()
     {
-        QVERIFY(WriteFile(Path("loop.ps"), kLoopPs));
+        QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
 
         const CliResult r = Cli({QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("loop.ps"), QStringLiteral("good.ps")});
@@ -259,7 +261,7 @@ private slots:
         QVERIFY2(r.exitCode == 1, qPrintable(Show(r)));
         QVERIFY2(r.err.contains(QLatin1String("loop.ps")) && r.err.contains(QLatin1String("took longer than 5 s")),
                  qPrintable(Show(r)));
-        QCOMPARE(PdfText(Path("good.pdf")), QStringLiteral("Good"));
+        QCOMPARE(PdfCheck::PdfText(Path("good.pdf")), QStringLiteral("Good"));
         const QStringList left = LeftOver({"loop.ps", "good.ps", "good.pdf"});
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
         QVERIFY(ProcessCheck::SessionEmpties(r.session, 5000));
@@ -282,7 +284,7 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(int, status);
         QVERIFY(WritePicture(Path("photo.png"), QSize(40, 30)));
-        QVERIFY(WriteFile(Path("loop.ps"), kLoopPs));
+        QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("later.ps"), {"Later"}));
 
         const CliResult r = Cli({QStringLiteral("--combine"), QStringLiteral("photo.png"), QStringLiteral("loop.ps"),
@@ -364,10 +366,8 @@ private slots:
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
         const CliResult r = Cli({QStringLiteral("--set"), QStringLiteral("PaperFormat=A5"), QStringLiteral("good.ps")});
         QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {Path("good.pdf")});
-        QVERIFY(info.waitForFinished(30000));
-        QVERIFY2(info.readAllStandardOutput().contains("420 x 595"), "the page is not A5");
+        QVERIFY2(PdfCheck::PdfInfoField(Path("good.pdf"), QStringLiteral("Page size")).contains(QLatin1String("420 x 595")),
+                 "the page is not A5");
     }
 
     // A settings file that is a FIFO or endless is not read: the run goes
@@ -395,7 +395,7 @@ private slots:
     // is reported as cancelled, nothing of it is written, no process is left.
     void cancelEndsTheRunningGhostscript()
     {
-        QVERIFY(WriteFile(Path("loop.ps"), kLoopPs));
+        QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("more.ps"), {"More"}));
         RecordingDialogHost dialogs;
         ScopedDialogHost host(&dialogs);

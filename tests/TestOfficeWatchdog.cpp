@@ -1,3 +1,4 @@
+#include "support/ProcessCheck.h"
 #include "support/TestEnvironment.h"
 
 #include "platform/office/LibreOfficeApplication.h"
@@ -17,29 +18,6 @@
 // office runs: neither may leave the program hanging or an office behind.
 namespace {
 
-// Running and not a zombie waiting for its parent.
-bool ProcessRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && text.size() > close + 2 && text[close + 2] != 'Z' && text[close + 2] != 'X';
-}
-
-bool WaitUntilGone(qint64 pid, int msecs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (ProcessRuns(pid)) {
-        if (timer.elapsed() > msecs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 const char* kChildVariable = "KALVINORA_OFFICE_KILLED_CHILD";
 
 }  // namespace
@@ -54,7 +32,7 @@ private slots:
         LibreOfficeApplication::SetTimeouts(LibreOfficeApplication::StartTimeoutMs(), 3000);
         auto app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         const qint64 pid = static_cast<LibreOfficeApplication*>(app.get())->ProcessId();
-        QVERIFY(ProcessRuns(pid));
+        QVERIFY(ProcessCheck::Runs(pid));
 
         ::kill(pid_t(pid), SIGSTOP);
         QElapsedTimer timer;
@@ -68,7 +46,7 @@ private slots:
         LibreOfficeApplication::SetTimeouts(LibreOfficeApplication::StartTimeoutMs(), callTimeout);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(message, QStringLiteral("LibreOffice did not answer within 3 seconds and was ended."));
-        QVERIFY(!ProcessRuns(pid));
+        QVERIFY(!ProcessCheck::Runs(pid));
         QCOMPARE(LibreOfficeApplication::RunningProcessId(), qint64(-1));
 
         // The connection is dead for good, and the profile is free for the
@@ -102,7 +80,7 @@ private slots:
         QVERIFY2(at >= 0, output.constData());
         const qint64 pid = output.mid(at + 7).split('\n').first().toLongLong();
         QVERIFY(pid > 0);
-        QVERIFY2(WaitUntilGone(pid, 10000), "the office outlived the program");
+        QVERIFY2(ProcessCheck::Ends(pid, 10000), "the office outlived the program");
     }
 
     void cleanupTestCase() { LibreOfficeApplication::Shutdown(); }

@@ -11,6 +11,7 @@
 #include "support/ProcessCheck.h"
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -234,7 +235,7 @@ private slots:
             QCOMPARE(r.SuccessCount, int(files.size()));
             // The progress bar counted every finished item.
             QCOMPARE(w.highest, w.steps);
-            logs[i] = LogLines();
+            logs[i] = TestFiles::LogMessages();
         }
         // The same lines, whatever their order.
         QStringList sorted[2] = {StableLines(logs[0]), StableLines(logs[1])};
@@ -285,7 +286,7 @@ private slots:
         QStringList files = PostScripts({"one.ps", "two.ps", "three.ps", "four.ps", "five.ps"});
         // The third is broken PostScript: Ghostscript fails on it while the
         // others run beside it.
-        QVERIFY(WriteFile(files[2], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
+        QVERIFY(TestFiles::WriteFile(files[2], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
         ProgramState s = StateFor(files);
         s.Jobs = 3;
         TestRunWindow w;
@@ -316,7 +317,7 @@ private slots:
         QStringList files;
         for (const QString name : {"w.ps", "x.ps", "y.ps", "z.ps"}) {
             files << Path(name);
-            QVERIFY(WriteFile(files.last(), kEndless));
+            QVERIFY(TestFiles::WriteFile(files.last(), kEndless));
         }
         ProgramState s = StateFor(files);
         s.Jobs = 3;

@@ -149,4 +149,34 @@ QList<FontRow> Fonts(const QString& pdfFile)
     return rows;
 }
 
+QString PdfText(const QString& pdf, int page)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << pdf << QStringLiteral("-");
+    const ToolResult r = Run(QStringLiteral("pdftotext"), args);
+    return QString::fromUtf8(r.output).simplified();
+}
+
+QString Encryption(const QString& pdfFile, const QStringList& extraArguments)
+{
+    return Output(QStringLiteral("qpdf"), QStringList{QStringLiteral("--show-encryption")} + extraArguments + QStringList{pdfFile});
+}
+
+int PdfPages(const QString& pdf) { return PdfInfoField(pdf, QStringLiteral("Pages")).toInt(); }
+
+int PdfImagesOnPage(const QString& pdf, int page)
+{
+    const ToolResult r = Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    int count = 0;
+    const QList<QByteArray> lines = r.output.split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> columns = lines[i].simplified().split(' ');
+        if (columns.size() > 2 && columns[0].toInt() == page && columns[2] == "image")
+            ++count;
+    }
+    return count;
+}
+
 }  // namespace PdfCheck

@@ -51,6 +51,17 @@ QStringList ExtractImages(const QString& pdfFile, const QString& folder, const Q
 // and the number of the page it leads to ("?" when it leads nowhere).
 QStringList Outlines(const QString& pdfFile);
 
+// The text of one page (from 1), or of the whole PDF with page 0, as
+// pdftotext reads it, white space simplified.
+QString PdfText(const QString& pdf, int page = 0);
+int PdfPages(const QString& pdf);
+// The number of pictures on one page, as pdfimages lists them.
+int PdfImagesOnPage(const QString& pdf, int page);
+
+// qpdf's account of the PDF's encryption; extraArguments go before the file
+// (a password, say).
+QString Encryption(const QString& pdfFile, const QStringList& extraArguments = {});
+
 // The words pdftotext finds in the PDF, in reading order.
 QStringList Words(const QString& pdfFile);
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
+
 namespace ProcessCheck {
 
 namespace {
@@ -17,9 +19,32 @@ struct ProcessInfo {
     qint64 sid = 0;
 };
 
-// Every process of the system, read from /proc/<pid>/stat; the fields after
-// the command name, which may hold blanks and brackets, are counted from
-// its closing bracket.
+// The process pid as /proc/<pid>/stat describes it; the fields after the
+// command name, which may hold blanks and brackets, are counted from its
+// closing bracket. False when there is no such process.
+bool ReadProcess(qint64 pid, ProcessInfo& info)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    if (fields.size() < 4)
+        return false;
+    info.pid = pid;
+    info.state = fields[0].isEmpty() ? '?' : fields[0][0];
+    info.ppid = fields[1].toLongLong();
+    info.pgid = fields[2].toLongLong();
+    info.sid = fields[3].toLongLong();
+    return true;
+}
+
+bool IsZombie(const ProcessInfo& info) { return info.state == 'Z' || info.state == 'X'; }
+
+// Every process of the system that is not a zombie.
 QList<ProcessInfo> AllProcesses()
 {
     QList<ProcessInfo> all;
@@ -27,28 +52,24 @@ QList<ProcessInfo> AllProcesses()
     for (const QString& entry : entries) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() < 4)
-            continue;
         ProcessInfo info;
-        info.pid = pid;
-        info.state = fields[0].isEmpty() ? '?' : fields[0][0];
-        info.ppid = fields[1].toLongLong();
-        info.pgid = fields[2].toLongLong();
-        info.sid = fields[3].toLongLong();
-        if (info.state != 'Z' && info.state != 'X')
+        if (number && ReadProcess(pid, info) && !IsZombie(info))
             all << info;
     }
     return all;
+}
+
+// Waits up to msecs until done answers true.
+bool WaitUntil(const std::function<bool()>& done, int msecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > msecs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 }  // namespace
@@ -92,14 +113,18 @@ QList<qint64> DescendantsOf(qint64 pid)
 
 bool SessionEmpties(qint64 sid, int msecs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!InSession(sid).isEmpty()) {
-        if (timer.elapsed() > msecs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return WaitUntil([sid] { return InSession(sid).isEmpty(); }, msecs);
+}
+
+bool Runs(qint64 pid)
+{
+    ProcessInfo info;
+    return ReadProcess(pid, info) && !IsZombie(info);
+}
+
+bool Ends(qint64 pid, int msecs)
+{
+    return WaitUntil([pid] { return !Runs(pid); }, msecs);
 }
 
 }  // namespace ProcessCheck

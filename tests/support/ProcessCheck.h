@@ -15,5 +15,9 @@ QList<qint64> InGroup(qint64 pgid);
 QList<qint64> DescendantsOf(qint64 pid);
 // Waits up to msecs until no process of the session is left.
 bool SessionEmpties(qint64 sid, int msecs);
+// Whether process pid runs (a zombie waiting for its parent does not).
+bool Runs(qint64 pid);
+// Waits up to msecs until process pid no longer runs.
+bool Ends(qint64 pid, int msecs);
 
 }  // namespace ProcessCheck

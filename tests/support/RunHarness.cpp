@@ -4,6 +4,7 @@
 #include "ghostscript/UGhostscript.h"
 #include "platform/PrinterSystem.h"
 #include "support/PdfCheck.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,24 +21,6 @@ ProgramState StateFor(const QStringList& files)
     s.SelectedFilesHook = [files] { return files; };
     s.SelectionOrder = files;
     return s;
-}
-
-QStringList LogLines()
-{
-    QFile f(ProtocolFileName());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        QString line = QString::fromUtf8(raw);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const qsizetype dash = line.indexOf(QLatin1String(" - "));
-        lines << (dash >= 0 ? line.mid(dash + 3) : line);
-    }
-    return lines;
 }
 
 void ClearLog() { QFile::remove(ProtocolFileName()); }
@@ -88,38 +71,7 @@ bool WritePostScript(const QString& path, const QStringList& pageTexts, const QS
         ps += "/Helvetica findfont 24 scalefont setfont 72 500 moveto (" + text.toLatin1() + ") show showpage\n";
     }
     ps += "%%EOF\n";
-    return WriteFile(path, ps);
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QString PdfText(const QString& pdf, int page)
-{
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << pdf << QStringLiteral("-");
-    const PdfCheck::ToolResult r = PdfCheck::Run(QStringLiteral("pdftotext"), args);
-    return QString::fromUtf8(r.output).simplified();
-}
-
-int PdfPages(const QString& pdf) { return PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).toInt(); }
-
-int PdfImagesOnPage(const QString& pdf, int page)
-{
-    const PdfCheck::ToolResult r = PdfCheck::Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    int count = 0;
-    const QList<QByteArray> lines = r.output.split('\n');
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        const QList<QByteArray> columns = lines[i].simplified().split(' ');
-        if (columns.size() > 2 && columns[0].toInt() == page && columns[2] == "image")
-            ++count;
-    }
-    return count;
+    return TestFiles::WriteFile(path, ps);
 }
 
 }  // namespace RunHarness

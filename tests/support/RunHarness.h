@@ -60,8 +60,6 @@ public:
 // built-in printer as the printer.
 ProgramState StateFor(const QStringList& files);
 
-// The messages of the log, without their time stamps.
-QStringList LogLines();
 // Starts a fresh log.
 void ClearLog();
 
@@ -86,13 +84,5 @@ bool WritePicture(const QString& path, QSize size, QColor colour = QColor(30, 60
 // Helvetica (low enough for a landscape page), and title as its "%%Title:".
 bool WritePostScript(const QString& path, const QStringList& pageTexts, const QString& title = QStringLiteral("input"));
 
-bool WriteFile(const QString& path, const QByteArray& bytes);
-
-// The text of one page (from 1), or of the whole PDF with page 0, as
-// pdftotext reads it, white space simplified.
-QString PdfText(const QString& pdf, int page = 0);
-int PdfPages(const QString& pdf);
-// The number of pictures on one page, as pdfimages lists them.
-int PdfImagesOnPage(const QString& pdf, int page);
 
 }  // namespace RunHarness
