@@ -87,7 +87,7 @@ private slots:
     void labelShowsLogoLinksNameAndVersionInOrder()
     {
         TFormInfo form;
-        const QString caption = form.ElHTMLLabel1->Caption();
+        const QString caption = Named<HtmlLabel>(form, "ElHTMLLabel1")->Caption();
         const QString version = GetFileVersionText(QStringLiteral("%d.%d (build %3:d)"));
         const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         QVERIFY(version != QStringLiteral("n.a."));
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(program > support);
 
         // What the user reads, line by line.
-        const QStringList lines = form.ElHTMLLabel1->document()->toPlainText().split(QLatin1Char('\n'));
+        const QStringList lines = Named<HtmlLabel>(form, "ElHTMLLabel1")->document()->toPlainText().split(QLatin1Char('\n'));
         QVERIFY2(lines.size() >= 7, qPrintable(lines.join('|')));
         QCOMPARE(lines[2], QStringLiteral("Weitere Information und neuere Versionen dieses Programmes finden Sie auf: "
                                           "www.kalvinora.org."));
@@ -118,9 +118,9 @@ private slots:
     {
         TFormInfo form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Information"));
-        QCOMPARE(form.ButtonOK->HtmlCaption(), QStringLiteral("<b>OK</b>"));
+        QCOMPARE(Named<HtmlButton>(form, "ButtonOK")->HtmlCaption(), QStringLiteral("<b>OK</b>"));
         form.show();
-        QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+        QTest::mouseClick(Named<HtmlButton>(form, "ButtonOK"), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!form.isVisible());
     }
@@ -144,7 +144,7 @@ private slots:
         QFETCH(QString, shown);
         ActiveLanguageFile().Parse(QStringLiteral("[InfoDialog]\r\nButtonOK=") + text + QStringLiteral("\r\n\r\n"));
         TFormInfo form;
-        QCOMPARE(form.ButtonOK->HtmlCaption(), caption);
+        QCOMPARE(Named<HtmlButton>(form, "ButtonOK")->HtmlCaption(), caption);
         // What the button reads as: the text without its access-key marks.
         QTextDocument doc;
         doc.setHtml(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&amp;")));
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(logo.pixelColor(opaque).rgb(), resource.pixelColor(opaque).rgb());
 
         // The label shows it: the picture in the document is the one made.
-        const QVariant shown = form.ElHTMLLabel1->document()->resource(QTextDocument::ImageResource, QUrl("logo"));
+        const QVariant shown = Named<HtmlLabel>(form, "ElHTMLLabel1")->document()->resource(QTextDocument::ImageResource, QUrl("logo"));
         QCOMPARE(shown.value<QImage>(), logo);
     }
 
@@ -265,7 +265,7 @@ private slots:
         TFormInfo form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(ClickLink(form.ElHTMLLabel1, QStringLiteral("email")));
+        QVERIFY(ClickLink(Named<HtmlLabel>(form, "ElHTMLLabel1"), QStringLiteral("email")));
         QTRY_VERIFY(DesktopStandIns::Started(QStringLiteral("xdg-email")));
 
         const QString archive = GetDataFolder() + QStringLiteral("SupportInfo.CAB");
@@ -290,7 +290,7 @@ private slots:
         TFormInfo form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(ClickLink(form.ElHTMLLabel1, QStringLiteral("https://www.kalvinora.org")));
+        QVERIFY(ClickLink(Named<HtmlLabel>(form, "ElHTMLLabel1"), QStringLiteral("https://www.kalvinora.org")));
         QTRY_VERIFY(DesktopStandIns::Started(QStringLiteral("xdg-open")));
         QCOMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")), QStringList{QStringLiteral("https://www.kalvinora.org")});
         QVERIFY(!DesktopStandIns::Started(QStringLiteral("xdg-email")));

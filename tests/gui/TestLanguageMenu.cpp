@@ -69,14 +69,14 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Sprache / Language / Lingua / Taal"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ListBoxLng->setFocus();
+        Named<QListWidget>(form, "ListBoxLng")->setFocus();
         QSet<QString> names;
-        for (int i = 0; i < form.ListBoxLng->count(); ++i) {
-            names << form.ListBoxLng->item(i)->text();
-            QVERIFY(form.ListBoxLng->item(i)->textAlignment() & Qt::AlignHCenter);
+        for (int i = 0; i < Named<QListWidget>(form, "ListBoxLng")->count(); ++i) {
+            names << Named<QListWidget>(form, "ListBoxLng")->item(i)->text();
+            QVERIFY(Named<QListWidget>(form, "ListBoxLng")->item(i)->textAlignment() & Qt::AlignHCenter);
         }
         QCOMPARE(names, (QSet<QString>{"Deutsch", "Fran&çais", "ohne.lng"}));
-        QVERIFY(form.ListBoxLng->selectedItems().isEmpty());
+        QVERIFY(Named<QListWidget>(form, "ListBoxLng")->selectedItems().isEmpty());
         QVERIFY(form.SelectedFileName().isEmpty());
     }
 
@@ -97,10 +97,10 @@ private slots:
         TFormSelectLang form(Folder(*dir));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QList<QListWidgetItem*> found = form.ListBoxLng->findItems(entry, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found = Named<QListWidget>(form, "ListBoxLng")->findItems(entry, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        const QRect rect = form.ListBoxLng->visualItemRect(found.first());
-        QTest::mouseClick(form.ListBoxLng->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = Named<QListWidget>(form, "ListBoxLng")->visualItemRect(found.first());
+        QTest::mouseClick(Named<QListWidget>(form, "ListBoxLng")->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(form.SelectedFileName(), fileName);
     }
 
@@ -140,14 +140,14 @@ private slots:
             }
             shown = true;
             if (choose) {
-                QListWidgetItem* item = form->ListBoxLng->findItems(QStringLiteral("Deutsch"), Qt::MatchExactly).first();
-                QTest::mouseClick(form->ListBoxLng->viewport(), Qt::LeftButton, {},
-                                  form->ListBoxLng->visualItemRect(item).center());
+                QListWidgetItem* item = Named<QListWidget>(*form, "ListBoxLng")->findItems(QStringLiteral("Deutsch"), Qt::MatchExactly).first();
+                QTest::mouseClick(Named<QListWidget>(*form, "ListBoxLng")->viewport(), Qt::LeftButton, {},
+                                  Named<QListWidget>(*form, "ListBoxLng")->visualItemRect(item).center());
             }
             if (byCloseButton)
                 form->close();
             else
-                QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+                QTest::mouseClick(Named<QPushButton>(*form, "ButtonOK"), Qt::LeftButton);
         });
         QCOMPARE(qt.SelectLanguageFile(), expected);
         QVERIFY(shown);
@@ -165,10 +165,10 @@ private slots:
                 w->close();
                 return;
             }
-            QListWidgetItem* item = form->ListBoxLng->findItems(QStringLiteral("Fran&çais"), Qt::MatchExactly).first();
-            const QPoint at = form->ListBoxLng->visualItemRect(item).center();
-            QTest::mouseClick(form->ListBoxLng->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(form->ListBoxLng->viewport(), Qt::LeftButton, {}, at);
+            QListWidgetItem* item = Named<QListWidget>(*form, "ListBoxLng")->findItems(QStringLiteral("Fran&çais"), Qt::MatchExactly).first();
+            const QPoint at = Named<QListWidget>(*form, "ListBoxLng")->visualItemRect(item).center();
+            QTest::mouseClick(Named<QListWidget>(*form, "ListBoxLng")->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(Named<QListWidget>(*form, "ListBoxLng")->viewport(), Qt::LeftButton, {}, at);
             stillOpen = form->isVisible();
             if (stillOpen)
                 form->reject();
@@ -181,7 +181,7 @@ private slots:
     {
         QTemporaryDir dir;
         TFormSelectLang form(Folder(dir));
-        QCOMPARE(form.ListBoxLng->count(), 0);
+        QCOMPARE(Named<QListWidget>(form, "ListBoxLng")->count(), 0);
         QVERIFY(form.SelectedFileName().isEmpty());
     }
 

@@ -45,13 +45,13 @@ private slots:
     {
         TFormInputPasswort form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Passworteingabe"));
-        QCOMPARE(form.ButtonOK->HtmlCaption(), QStringLiteral("<b>OK</b>"));
-        QCOMPARE(form.ButtonCancel->text(), QStringLiteral("Abbrechen"));
-        QCOMPARE(form.CheckBoxSave->text(), QStringLiteral("Passwort speichern"));
-        QCOMPARE(form.LabelKennwortCap->text(), QStringLiteral("Kennwort:"));
-        QCOMPARE(form.LabelWdhlCap->text(), QStringLiteral("Wiederholung:"));
-        QVERIFY(form.EditPDFPasswordEncryp->toolTip().startsWith(QStringLiteral("Dieses Kennwort wird für")));
-        QCOMPARE(form.EditPDFPasswordEncryp2->toolTip(), form.EditPDFPasswordEncryp->toolTip());
+        QCOMPARE(Named<HtmlButton>(form, "ButtonOK")->HtmlCaption(), QStringLiteral("<b>OK</b>"));
+        QCOMPARE(Named<QPushButton>(form, "ButtonCancel")->text(), QStringLiteral("Abbrechen"));
+        QCOMPARE(Named<QCheckBox>(form, "CheckBoxSave")->text(), QStringLiteral("Passwort speichern"));
+        QCOMPARE(Named<QLabel>(form, "LabelKennwortCap")->text(), QStringLiteral("Kennwort:"));
+        QCOMPARE(Named<QLabel>(form, "LabelWdhlCap")->text(), QStringLiteral("Wiederholung:"));
+        QVERIFY(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->toolTip().startsWith(QStringLiteral("Dieses Kennwort wird für")));
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp2")->toolTip(), Named<QLineEdit>(form, "EditPDFPasswordEncryp")->toolTip());
     }
 
     void freshInputPassword()
@@ -60,16 +60,16 @@ private slots:
         form.PrepareInput(QStringLiteral("Bitte eingeben."), true);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.LabelBeschreibung->text(), QStringLiteral("Bitte eingeben."));
-        QVERIFY(form.EditPDFPasswordEncryp->text().isEmpty());
-        QVERIFY(form.EditPDFPasswordEncryp2->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), form.EditPDFPasswordEncryp);
-        QVERIFY(form.CheckBoxSave->isVisible());
-        QVERIFY(form.CheckBoxSave->isChecked());
-        QCOMPARE(form.EditPDFPasswordEncryp->echoMode(), QLineEdit::Password);
-        QCOMPARE(form.EditPDFPasswordEncryp2->echoMode(), QLineEdit::Password);
+        QCOMPARE(Named<QLabel>(form, "LabelBeschreibung")->text(), QStringLiteral("Bitte eingeben."));
+        QVERIFY(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->text().isEmpty());
+        QVERIFY(Named<QLineEdit>(form, "EditPDFPasswordEncryp2")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Named<QLineEdit>(form, "EditPDFPasswordEncryp"));
+        QVERIFY(Named<QCheckBox>(form, "CheckBoxSave")->isVisible());
+        QVERIFY(Named<QCheckBox>(form, "CheckBoxSave")->isChecked());
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->echoMode(), QLineEdit::Password);
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp2")->echoMode(), QLineEdit::Password);
         // Two empty entries are equal, but protect nothing.
-        QVERIFY(!form.ButtonOK->isEnabled());
+        QVERIFY(!Named<HtmlButton>(form, "ButtonOK")->isEnabled());
     }
 
     void keysAreFiltered_data()
@@ -99,7 +99,7 @@ private slots:
         form.PrepareInput(QString(), false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QLineEdit* target = edit == 1 ? form.EditPDFPasswordEncryp : form.EditPDFPasswordEncryp2;
+        QLineEdit* target = edit == 1 ? Named<QLineEdit>(form, "EditPDFPasswordEncryp") : Named<QLineEdit>(form, "EditPDFPasswordEncryp2");
         target->setFocus();
         QSignalSpy refused(&form, &TFormInputPasswort::InputRefused);
         TypeKey(target, Qt::Key(key), text);
@@ -114,14 +114,14 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QSignalSpy refused(&form, &TFormInputPasswort::InputRefused);
-        QTest::keyClicks(form.EditPDFPasswordEncryp, QStringLiteral("Ab1 x-y"));
-        QCOMPARE(form.EditPDFPasswordEncryp->text(), QStringLiteral("Ab1xy"));
+        QTest::keyClicks(Named<QLineEdit>(form, "EditPDFPasswordEncryp"), QStringLiteral("Ab1 x-y"));
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->text(), QStringLiteral("Ab1xy"));
         QCOMPARE(refused.count(), 2);
-        QTest::keyClick(form.EditPDFPasswordEncryp, Qt::Key_Backspace);
-        QCOMPARE(form.EditPDFPasswordEncryp->text(), QStringLiteral("Ab1x"));
-        QTest::keyClick(form.EditPDFPasswordEncryp, Qt::Key_Left);
-        QTest::keyClick(form.EditPDFPasswordEncryp, Qt::Key_Delete);
-        QCOMPARE(form.EditPDFPasswordEncryp->text(), QStringLiteral("Ab1"));
+        QTest::keyClick(Named<QLineEdit>(form, "EditPDFPasswordEncryp"), Qt::Key_Backspace);
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->text(), QStringLiteral("Ab1x"));
+        QTest::keyClick(Named<QLineEdit>(form, "EditPDFPasswordEncryp"), Qt::Key_Left);
+        QTest::keyClick(Named<QLineEdit>(form, "EditPDFPasswordEncryp"), Qt::Key_Delete);
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->text(), QStringLiteral("Ab1"));
         QCOMPARE(refused.count(), 2);
     }
 
@@ -132,7 +132,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QSignalSpy refused(&form, &TFormInputPasswort::InputRefused);
-        QLineEdit* edit = form.EditPDFPasswordEncryp;
+        QLineEdit* edit = Named<QLineEdit>(form, "EditPDFPasswordEncryp");
         edit->setFocus();
 
         // The paste keys are refused like any other control key.
@@ -161,25 +161,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QColor shadow = form.palette().color(QPalette::Dark);
         // Empty: nothing to confirm yet.
-        QVERIFY(!form.ButtonOK->isEnabled());
-        QCOMPARE(CaptionColour(form.ButtonOK), shadow);
+        QVERIFY(!Named<HtmlButton>(form, "ButtonOK")->isEnabled());
+        QCOMPARE(CaptionColour(Named<HtmlButton>(form, "ButtonOK")), shadow);
 
-        QTest::keyClicks(form.EditPDFPasswordEncryp, QStringLiteral("abc"));
-        QVERIFY(!form.ButtonOK->isEnabled());
-        QCOMPARE(CaptionColour(form.ButtonOK), shadow);
+        QTest::keyClicks(Named<QLineEdit>(form, "EditPDFPasswordEncryp"), QStringLiteral("abc"));
+        QVERIFY(!Named<HtmlButton>(form, "ButtonOK")->isEnabled());
+        QCOMPARE(CaptionColour(Named<HtmlButton>(form, "ButtonOK")), shadow);
 
-        QTest::keyClicks(form.EditPDFPasswordEncryp2, QStringLiteral("abc"));
-        QVERIFY(form.ButtonOK->isEnabled());
-        const QColor normal = CaptionColour(form.ButtonOK);
+        QTest::keyClicks(Named<QLineEdit>(form, "EditPDFPasswordEncryp2"), QStringLiteral("abc"));
+        QVERIFY(Named<HtmlButton>(form, "ButtonOK")->isEnabled());
+        const QColor normal = CaptionColour(Named<HtmlButton>(form, "ButtonOK"));
         QVERIFY(normal != shadow);
 
-        QTest::keyClick(form.EditPDFPasswordEncryp2, Qt::Key_Backspace);
-        QTest::keyClicks(form.EditPDFPasswordEncryp2, QStringLiteral("C"));
-        QVERIFY(!form.ButtonOK->isEnabled());
-        QCOMPARE(CaptionColour(form.ButtonOK), shadow);
+        QTest::keyClick(Named<QLineEdit>(form, "EditPDFPasswordEncryp2"), Qt::Key_Backspace);
+        QTest::keyClicks(Named<QLineEdit>(form, "EditPDFPasswordEncryp2"), QStringLiteral("C"));
+        QVERIFY(!Named<HtmlButton>(form, "ButtonOK")->isEnabled());
+        QCOMPARE(CaptionColour(Named<HtmlButton>(form, "ButtonOK")), shadow);
 
         // Return does nothing while OK is disabled.
-        QTest::keyClick(form.EditPDFPasswordEncryp2, Qt::Key_Return);
+        QTest::keyClick(Named<QLineEdit>(form, "EditPDFPasswordEncryp2"), Qt::Key_Return);
         QVERIFY(form.isVisible());
         QCOMPARE(form.result(), 0);
     }
@@ -192,21 +192,21 @@ private slots:
         repeat.PrepareRepeat(QStringLiteral("Bitte wiederholen."), QStringLiteral("Geheim7"));
         repeat.show();
         QVERIFY(QTest::qWaitForWindowActive(&repeat));
-        QCOMPARE(repeat.EditPDFPasswordEncryp->displayText(), QStringLiteral("*******"));
-        QVERIFY(repeat.EditPDFPasswordEncryp2->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), repeat.EditPDFPasswordEncryp2);
-        QVERIFY(!repeat.CheckBoxSave->isVisible());
-        QVERIFY(!repeat.ButtonOK->isEnabled());
+        QCOMPARE(Named<QLineEdit>(repeat, "EditPDFPasswordEncryp")->displayText(), QStringLiteral("*******"));
+        QVERIFY(Named<QLineEdit>(repeat, "EditPDFPasswordEncryp2")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Named<QLineEdit>(repeat, "EditPDFPasswordEncryp2"));
+        QVERIFY(!Named<QCheckBox>(repeat, "CheckBoxSave")->isVisible());
+        QVERIFY(!Named<HtmlButton>(repeat, "ButtonOK")->isEnabled());
         QCOMPARE(repeat.height(), input.height() - 24);
         QCOMPARE(repeat.width(), input.width());
         // Nothing is cut off in the lower form.
         QVERIFY(repeat.layout()->totalMinimumSize().height() <= repeat.height());
-        QVERIFY(repeat.ButtonOK->geometry().bottom() < repeat.height());
+        QVERIFY(Named<HtmlButton>(repeat, "ButtonOK")->geometry().bottom() < repeat.height());
 
-        QTest::keyClicks(repeat.EditPDFPasswordEncryp2, QStringLiteral("Geheim"));
-        QVERIFY(!repeat.ButtonOK->isEnabled());
-        QTest::keyClicks(repeat.EditPDFPasswordEncryp2, QStringLiteral("7"));
-        QVERIFY(repeat.ButtonOK->isEnabled());
+        QTest::keyClicks(Named<QLineEdit>(repeat, "EditPDFPasswordEncryp2"), QStringLiteral("Geheim"));
+        QVERIFY(!Named<HtmlButton>(repeat, "ButtonOK")->isEnabled());
+        QTest::keyClicks(Named<QLineEdit>(repeat, "EditPDFPasswordEncryp2"), QStringLiteral("7"));
+        QVERIFY(Named<HtmlButton>(repeat, "ButtonOK")->isEnabled());
     }
 
     void inputPasswordConfirmed()
@@ -214,10 +214,10 @@ private slots:
         QString password = QStringLiteral("unchanged");
         bool save = false;
         WhenModal<TFormInputPasswort>([](TFormInputPasswort* form) {
-            QTest::keyClicks(form->EditPDFPasswordEncryp, QStringLiteral("Abc123"));
-            QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("Abc123"));
-            QTest::mouseClick(form->CheckBoxSave, Qt::LeftButton);
-            QTest::keyClick(form->EditPDFPasswordEncryp2, Qt::Key_Return);
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp"), QStringLiteral("Abc123"));
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp2"), QStringLiteral("Abc123"));
+            QTest::mouseClick(Named<QCheckBox>(*form, "CheckBoxSave"), Qt::LeftButton);
+            QTest::keyClick(Named<QLineEdit>(*form, "EditPDFPasswordEncryp2"), Qt::Key_Return);
         });
         QVERIFY(TFormInputPasswort::InputPassword(nullptr, QStringLiteral("x"), password, save));
         QCOMPARE(password, QStringLiteral("Abc123"));
@@ -232,11 +232,11 @@ private slots:
         bool save = true;
         bool okEnabled = true;
         WhenModal<TFormInputPasswort>([&okEnabled](TFormInputPasswort* form) {
-            okEnabled = form->ButtonOK->isEnabled();
-            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
-            QTest::keyClick(form->EditPDFPasswordEncryp2, Qt::Key_Return);
+            okEnabled = Named<HtmlButton>(*form, "ButtonOK")->isEnabled();
+            QTest::mouseClick(Named<HtmlButton>(*form, "ButtonOK"), Qt::LeftButton);
+            QTest::keyClick(Named<QLineEdit>(*form, "EditPDFPasswordEncryp2"), Qt::Key_Return);
             QVERIFY(form->isVisible());
-            QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(*form, "ButtonCancel"), Qt::LeftButton);
         });
         QVERIFY(!TFormInputPasswort::InputPassword(nullptr, QStringLiteral("x"), password, save));
         QVERIFY(!okEnabled);
@@ -248,8 +248,8 @@ private slots:
     {
         QString password = QStringLiteral("Geheim7");
         WhenModal<TFormInputPasswort>([](TFormInputPasswort* form) {
-            QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("Geheim7"));
-            QTest::keyClick(form->ButtonCancel, Qt::Key_Return);  // Return anywhere means OK
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp2"), QStringLiteral("Geheim7"));
+            QTest::keyClick(Named<QPushButton>(*form, "ButtonCancel"), Qt::Key_Return);  // Return anywhere means OK
         });
         QVERIFY(TFormInputPasswort::RepeatPassword(nullptr, QStringLiteral("x"), password));
         QCOMPARE(password, QStringLiteral("Geheim7"));
@@ -269,13 +269,13 @@ private slots:
         bool okWasEnabled = false;
         WhenModal<TFormInputPasswort>([&okWasEnabled](TFormInputPasswort* form) {
             // The entries change; the caller's values must not.
-            form->EditPDFPasswordEncryp->clear();
-            QTest::keyClicks(form->EditPDFPasswordEncryp, QStringLiteral("Neu"));
-            QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("Neu"));
-            if (form->CheckBoxSave->isVisible())
-                form->CheckBoxSave->setChecked(true);
-            okWasEnabled = form->ButtonOK->isEnabled();
-            QTest::keyClick(form->EditPDFPasswordEncryp, Qt::Key_Escape);
+            Named<QLineEdit>(*form, "EditPDFPasswordEncryp")->clear();
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp"), QStringLiteral("Neu"));
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp2"), QStringLiteral("Neu"));
+            if (Named<QCheckBox>(*form, "CheckBoxSave")->isVisible())
+                Named<QCheckBox>(*form, "CheckBoxSave")->setChecked(true);
+            okWasEnabled = Named<HtmlButton>(*form, "ButtonOK")->isEnabled();
+            QTest::keyClick(Named<QLineEdit>(*form, "EditPDFPasswordEncryp"), Qt::Key_Escape);
         });
         const bool ok = repeat ? TFormInputPasswort::RepeatPassword(nullptr, QStringLiteral("x"), password)
                                : TFormInputPasswort::InputPassword(nullptr, QStringLiteral("x"), password, save);
@@ -295,10 +295,10 @@ private slots:
         bool save = true;
         QString shown;
         WhenModal<TFormInputPasswort>([&shown](TFormInputPasswort* form) {
-            shown = form->LabelBeschreibung->text();
-            QTest::keyClicks(form->EditPDFPasswordEncryp, QStringLiteral("k1"));
-            QTest::keyClicks(form->EditPDFPasswordEncryp2, QStringLiteral("k1"));
-            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            shown = Named<QLabel>(*form, "LabelBeschreibung")->text();
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp"), QStringLiteral("k1"));
+            QTest::keyClicks(Named<QLineEdit>(*form, "EditPDFPasswordEncryp2"), QStringLiteral("k1"));
+            QTest::mouseClick(Named<HtmlButton>(*form, "ButtonOK"), Qt::LeftButton);
         });
         QVERIFY(InputPassword(QStringLiteral("Bitte geben Sie das Passwort ein."), password, save));
         QCOMPARE(shown, QStringLiteral("Bitte geben Sie das Passwort ein."));
