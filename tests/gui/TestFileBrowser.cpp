@@ -99,6 +99,15 @@ bool ClickRow(FileBrowser& browser, const QString& name, Qt::KeyboardModifiers m
     return true;
 }
 
+// Lets the browser "open" a file by adding it to opened.
+void RecordOpened(FileBrowser& browser, QStringList& opened)
+{
+    browser.SetFileOpener([&opened](const QString& file) {
+        opened << file;
+        return true;
+    });
+}
+
 // Clicks the first of names and adds the others with the Ctrl key held, as
 // a person picks several entries.
 bool PickRows(FileBrowser& browser, const QStringList& names)
@@ -482,10 +491,7 @@ private slots:
         ProgramState state;
         auto browser = MakeBrowser(state);
         QStringList opened;
-        browser->SetFileOpener([&](const QString& file) {
-            opened << file;
-            return true;
-        });
+        RecordOpened(*browser, opened);
         QVERIFY(browser->BrowseTo(dir->path()));
         browser->ButtonShowPDFClick();
         QVERIFY(opened.isEmpty());
@@ -512,10 +518,7 @@ private slots:
         ProgramState state;
         auto browser = MakeBrowser(state);
         QStringList opened;
-        browser->SetFileOpener([&](const QString& file) {
-            opened << file;
-            return true;
-        });
+        RecordOpened(*browser, opened);
         QVERIFY(browser->BrowseTo(dir->path()));
 
         QVERIFY(DoubleClickRow(*browser, "a.pdf"));

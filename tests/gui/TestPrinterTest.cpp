@@ -82,6 +82,14 @@ QByteArray Lines(int count, const QByteArray& line)
     return out;
 }
 
+// Settings whose printer is the built-in one.
+ProgramState WithBuiltInPrinter()
+{
+    ProgramState state;
+    state.Printer = PrinterSystem::BuiltInPrinterName();
+    return state;
+}
+
 QString TestBmp() { return GetDataFolder() + QStringLiteral("test.bmp"); }
 QString TestPs() { return GetDataFolder() + QStringLiteral("test.ps"); }
 
@@ -122,8 +130,7 @@ class TestPrinterTest : public GuiFixture {
 private slots:
     void builtInPrinterPasses()
     {
-        ProgramState state;
-        state.Printer = PrinterSystem::BuiltInPrinterName();
+        ProgramState state = WithBuiltInPrinter();
         TFormOption form(state);
         form.show();
         QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
@@ -165,8 +172,7 @@ private slots:
 
         auto printer = std::make_shared<ScriptedPrinter>(QStringLiteral("Scripted"), output);
         PrinterSystem::Instance().AddPrinter(printer);
-        ProgramState state;
-        state.Printer = PrinterSystem::BuiltInPrinterName();
+        ProgramState state = WithBuiltInPrinter();
         TFormOption form(state);
         form.show();
         TestPrinter(form, QStringLiteral("Scripted"));
@@ -270,8 +276,7 @@ private slots:
     void headingWithoutTrailingPlaceholderTakesTheReportInside()
     {
         ActiveLanguageFile().Parse(QStringLiteral("[Option]\r\nOutputSuccess=Fertig: %s Ende.\r\n\r\n"));
-        ProgramState state;
-        state.Printer = PrinterSystem::BuiltInPrinterName();
+        ProgramState state = WithBuiltInPrinter();
         TFormOption form(state);
         form.show();
         QTest::mouseClick(Named<QPushButton>(form, "ButtonTest"), Qt::LeftButton);
