@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "support/PdfCheck.h"
+#include "support/ProgramRun.h"
 #include "support/RunHarness.h"
 #include "support/TestFiles.h"
 
@@ -21,16 +22,6 @@
 // real Ghostscript.
 using namespace RunHarness;
 
-namespace {
-
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-}  // namespace
-
 class TestCommandLine : public QObject {
     Q_OBJECT
 
@@ -42,37 +33,11 @@ class TestCommandLine : public QObject {
 
     // locale: variables to set for this run ("LANG=..."); a name without a
     // value is removed.
-    CliResult Cli(const QStringList& arguments, const QStringList& locale = {})
+    ProgramRun::Result Cli(const QStringList& arguments, const QStringList& locale = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& variable : locale) {
-            if (variable.contains('='))
-                env.insert(variable.section('=', 0, 0), variable.section('=', 1));
-            else
-                env.remove(variable);
-        }
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("share")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir->path());
-        p.start(QStringLiteral(KALVINORA_CLI), arguments);
-        p.closeWriteChannel();
-        CliResult r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
-    }
-
-    static QString Show(const CliResult& r)
-    {
-        return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+        ProgramRun::Options options;
+        options.environment = locale;
+        return ProgramRun::Run(QStringLiteral(KALVINORA_CLI), arguments, m_home->path(), m_dir->path(), options);
     }
 
 private slots:
@@ -100,9 +65,9 @@ private slots:
         QFETCH(QStringList, outputs);
         WritePostScript(Path("report.ps"), {"One", "Two"});
 
-        const CliResult r = Cli({"--format", format, "report.ps"});
+        const ProgramRun::Result r = Cli({"--format", format, "report.ps"});
 
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         QCOMPARE(r.out.trimmed(), QStringLiteral("Es wurde(n) 1 Dokument(e) erfolgreich konvertiert."));
         QCOMPARE(r.err, QString());
         QStringList made = QDir(m_dir->path()).entryList(QDir::Files, QDir::Name);
@@ -119,9 +84,9 @@ private slots:
         WritePicture(Path("a.png"), QSize(40, 30));
         WritePostScript(Path("c.prn"), {"Sea"});
 
-        const CliResult r = Cli({"--combine", "--output-dir", "out folder", "b.ps", "a.png", "c.prn"});
+        const ProgramRun::Result r = Cli({"--combine", "--output-dir", "out folder", "b.ps", "a.png", "c.prn"});
 
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         QCOMPARE(r.out.trimmed(), QStringLiteral("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert."));
         QCOMPARE(QDir(Path("out folder")).entryList(QDir::Files), QStringList{"b.pdf"});
         const QString pdf = Path("out folder/b.pdf");
@@ -143,9 +108,9 @@ private slots:
         const Stamp before = StampOf(settings);
         WritePicture(Path("photo.jpg"), QSize(40, 30));
 
-        const CliResult r = Cli({"--set", "Bit=128", "--set", "ProtP=owner-secret!", "photo.jpg"});
+        const ProgramRun::Result r = Cli({"--set", "Bit=128", "--set", "ProtP=owner-secret!", "photo.jpg"});
 
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         const QString encryption = PdfCheck::Encryption(Path("photo.pdf"));
         QVERIFY2(encryption.contains(QLatin1String("R = 3")), qPrintable(encryption));
         QVERIFY(QFileInfo::exists(Path("photo.ps")));  // DelPS=0 from the settings file
@@ -171,8 +136,8 @@ private slots:
     void withoutSettingsNoneAreMade()
     {
         WritePostScript(Path("a.ps"), {"A"});
-        const CliResult r = Cli({"a.ps"});
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        const ProgramRun::Result r = Cli({"a.ps"});
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
     }
 
@@ -203,10 +168,10 @@ private slots:
         }
         WritePostScript(Path("a.ps"), {"A"});
         WritePicture(Path("b.png"), QSize(40, 30));
-        const CliResult r = Cli(arguments + QStringList{"a.ps", "b.png"});
-        QVERIFY2(r.exitCode == 1, qPrintable(Show(r)));
-        QVERIFY2(r.err.contains(stderrHolds), qPrintable(Show(r)));
-        QVERIFY2(!r.err.contains(QStringLiteral("пароль")), qPrintable(Show(r)));
+        const ProgramRun::Result r = Cli(arguments + QStringList{"a.ps", "b.png"});
+        QVERIFY2(r.exitCode == 1, qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(r.err.contains(stderrHolds), qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(!r.err.contains(QStringLiteral("пароль")), qPrintable(ProgramRun::Show(r)));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"a.ps", "b.png"}));
     }
 
@@ -234,8 +199,8 @@ private slots:
         QStringList arguments{"--set", "Bit=" + bit, "--set", "OpenP=Usr7Secret", "--set", "ProtP=Own7Secret", "--set", "CreateProt=1"};
         if (combine)
             arguments << "--combine";
-        const CliResult r = Cli(arguments + QStringList{"a.ps", "b.png"});
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        const ProgramRun::Result r = Cli(arguments + QStringList{"a.ps", "b.png"});
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         const QStringList outputs = combine ? QStringList{"a.pdf"} : QStringList{"a.pdf", "b.pdf"};
         for (const QString& name : outputs) {
             const QString shown = PdfCheck::Encryption(Path(name), {QStringLiteral("--password=Own7Secret")});
@@ -320,8 +285,8 @@ private slots:
         QVERIFY(QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
         WritePostScript(Path("a.ps"), {"A"});
-        const CliResult r = Cli({"--set", "Bit=128", "--set", "ProtP=owner1", "a.ps"});
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        const ProgramRun::Result r = Cli({"--set", "Bit=128", "--set", "ProtP=owner1", "a.ps"});
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         QCOMPARE(QFileInfo(DataFolder()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::Permissions());
@@ -403,10 +368,10 @@ private slots:
         WritePostScript(Path("locked.ps"), {"Locked"});
         QFile::setPermissions(Path("locked.ps"), QFileDevice::ReadOwner);
 
-        const CliResult r = Cli(arguments);
+        const ProgramRun::Result r = Cli(arguments);
 
-        QVERIFY2(r.exitCode == exitCode, qPrintable(Show(r)));
-        QVERIFY2(r.err.contains(stderrHolds), qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == exitCode, qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(r.err.contains(stderrHolds), qPrintable(ProgramRun::Show(r)));
         QCOMPARE(QFileInfo::exists(Path("good.pdf")), goodConverted);
         QVERIFY(!QFileInfo::exists(Path("letter.pdf")));
         QVERIFY(!QFileInfo::exists(Path("locked.pdf")));
@@ -417,15 +382,15 @@ private slots:
 
     void listsPrintersAndGhostscript()
     {
-        const CliResult printers = Cli({"--list-printers"});
-        QVERIFY2(printers.exitCode == 0, qPrintable(Show(printers)));
-        QVERIFY2(printers.out.split('\n').contains(QStringLiteral("Kalvinora PostScript")), qPrintable(Show(printers)));
+        const ProgramRun::Result printers = Cli({"--list-printers"});
+        QVERIFY2(printers.exitCode == 0, qPrintable(ProgramRun::Show(printers)));
+        QVERIFY2(printers.out.split('\n').contains(QStringLiteral("Kalvinora PostScript")), qPrintable(ProgramRun::Show(printers)));
 
-        const CliResult gs = Cli({"--list-ghostscript"});
-        QVERIFY2(gs.exitCode == 0, qPrintable(Show(gs)));
+        const ProgramRun::Result gs = Cli({"--list-ghostscript"});
+        QVERIFY2(gs.exitCode == 0, qPrintable(ProgramRun::Show(gs)));
         QVERIFY2(gs.out.contains(QRegularExpression(QStringLiteral("^(GPL|GNU|AFPL) Ghostscript \\d+\\.\\d+ +/\\S*/$"),
                                                     QRegularExpression::MultilineOption)),
-                 qPrintable(Show(gs)));
+                 qPrintable(ProgramRun::Show(gs)));
         // Listing needs no settings and makes none.
         QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
     }
@@ -448,11 +413,11 @@ private slots:
         const auto starts = [&bin] { return TestFiles::ReadFile(bin + QStringLiteral("/starts")).count("started"); };
         const QString listed = QStringLiteral("AFPL Ghostscript %1   ") + bin + '/';
 
-        CliResult r = Cli({"--list-ghostscript"}, {path});
-        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("71.30"))), qPrintable(Show(r)));
+        ProgramRun::Result r = Cli({"--list-ghostscript"}, {path});
+        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("71.30"))), qPrintable(ProgramRun::Show(r)));
         QCOMPARE(starts(), 2);
         r = Cli({"--list-ghostscript"}, {path});
-        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("71.30"))), qPrintable(Show(r)));
+        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("71.30"))), qPrintable(ProgramRun::Show(r)));
         QCOMPARE(starts(), 2);
 
         // An updated program is asked again.
@@ -462,7 +427,7 @@ private slots:
         QVERIFY(gs.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
         gs.close();
         r = Cli({"--list-ghostscript"}, {path});
-        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("72.40"))), qPrintable(Show(r)));
+        QVERIFY2(r.out.contains(listed.arg(QStringLiteral("72.40"))), qPrintable(ProgramRun::Show(r)));
         QCOMPARE(starts(), 4);
     }
 
@@ -518,10 +483,10 @@ private slots:
         }
         WritePostScript(Path("a.ps"), {"A"});
 
-        const CliResult r = Cli(arguments, locale);
+        const ProgramRun::Result r = Cli(arguments, locale);
 
-        QVERIFY2(r.exitCode == exitCode, qPrintable(Show(r)));
-        QVERIFY2((r.out + r.err).contains(says), qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == exitCode, qPrintable(ProgramRun::Show(r)));
+        QVERIFY2((r.out + r.err).contains(says), qPrintable(ProgramRun::Show(r)));
         // A language that was only taken from the locale is not stored.
         if (stored.isEmpty())
             QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/settings.ini")));
@@ -529,11 +494,11 @@ private slots:
 
     void helpAndVersion()
     {
-        const CliResult help = Cli({"--help"});
+        const ProgramRun::Result help = Cli({"--help"});
         QCOMPARE(help.exitCode, 0);
         for (const char* option : {"--format", "--output-dir", "--combine", "--set", "--lang", "--list-printers", "--list-ghostscript"})
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
-        const CliResult version = Cli({"--version"});
+        const ProgramRun::Result version = Cli({"--version"});
         QCOMPARE(version.exitCode, 0);
         QVERIFY2(version.out.contains(QRegularExpression(QStringLiteral("^kalvinora-cli \\d+\\.\\d+\\.\\d+\\.\\d+$"),
                                                          QRegularExpression::MultilineOption)),

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "support/ProgramRun.h"
 #include "support/RunHarness.h"
 #include "support/TestFiles.h"
 
@@ -89,26 +90,23 @@ private slots:
         // allows it.
         if (::geteuid() != 0)
             unshare.prepend(QStringLiteral("--map-root-user"));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), Path("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), Path("home/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("home/config"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir->path());
-        p.start(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                                                 Path("disk"), Path("after"), QStringLiteral(KALVINORA_CLI),
-                                                                 QStringLiteral("--format"), format, QStringLiteral("--output-dir"),
-                                                                 Path("disk")} + settings + QStringList{Path("noise.ps")});
-        QVERIFY(p.waitForFinished(180000));
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-        if (p.exitCode() == 97 || (p.exitCode() != 0 && !QFileInfo::exists(Path("listing"))))
+        ProgramRun::Options options;
+        options.timeoutMs = 180000;
+        const ProgramRun::Result r = ProgramRun::Run(
+            QStringLiteral("unshare"),
+            unshare + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), Path("disk"), Path("after"),
+                                  QStringLiteral(KALVINORA_CLI), QStringLiteral("--format"), format, QStringLiteral("--output-dir"),
+                                  Path("disk")} + settings + QStringList{Path("noise.ps")},
+            Path("home"), m_dir->path(), options);
+        QVERIFY(r.ended);
+        const QString& out = r.out;
+        const QString& err = r.err;
+        if (r.exitCode == 97 || (r.exitCode != 0 && !QFileInfo::exists(Path("listing"))))
             QSKIP(qPrintable(QStringLiteral("a small tmpfs cannot be mounted here (unshare %1: %2%3)")
                                  .arg(unshare.join(' '), err, QString::fromLocal8Bit(TestFiles::ReadFile(Path("mount.err"))))));
 
-        const QString shown = QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(p.exitCode()).arg(out, err);
-        QVERIFY2(p.exitCode() == 1, qPrintable(shown));
+        const QString shown = ProgramRun::Show(r);
+        QVERIFY2(r.exitCode == 1, qPrintable(shown));
         QVERIFY2(!out.contains(QLatin1String("erfolgreich")), qPrintable(shown));
         // The file is named, the one the user gave and the output.
         QVERIFY2(err.contains(Path("noise.ps")), qPrintable(shown));

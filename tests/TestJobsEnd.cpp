@@ -1,7 +1,8 @@
-#include "support/PdfCheck.h"
 #include "support/TestEnvironment.h"
 
+#include "support/PdfCheck.h"
 #include "support/ProcessCheck.h"
+#include "support/ProgramRun.h"
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
 #include "support/TestFiles.h"
@@ -51,20 +52,6 @@ namespace {
 // PostScript that never ends, and one that talks without end.
 const QByteArray kLoopPs = "%!PS\n{ } loop\n";
 
-struct CliResult {
-    int exitCode = -1;
-    bool crashed = false;
-    QString out;
-    QString err;
-    qint64 session = -1;
-    qint64 elapsedMs = 0;
-};
-
-QString Show(const CliResult& r)
-{
-    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
-}
-
 void SelectFiles(QTreeView* list, const QStringList& names)
 {
     list->selectionModel()->clearSelection();
@@ -89,46 +76,15 @@ class TestJobsEnd : public QObject {
     // kalvinora-cli in a session of its own, so that every process it
     // starts can be found afterwards. whileRunning is called once a
     // process besides the program itself runs in the session.
-    CliResult Cli(const QStringList& arguments, const std::function<void(qint64 pid)>& whileRunning = {})
+    ProgramRun::Result Cli(const QStringList& arguments, const std::function<void(qint64 pid)>& whileRunning = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("share")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir->path());
-        p.setChildProcessModifier([] { ::setsid(); });
-        QElapsedTimer timer;
-        timer.start();
-        p.start(QStringLiteral(KALVINORA_CLI), QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments);
-        p.closeWriteChannel();
-        CliResult r;
-        if (!p.waitForStarted(30000))
-            return r;
-        r.session = p.processId();
-        if (whileRunning) {
-            QElapsedTimer waited;
-            waited.start();
-            while (p.state() == QProcess::Running && ProcessCheck::InSession(r.session).size() < 2
-                   && waited.elapsed() < 60000)
-                QThread::msleep(20);
-            whileRunning(p.processId());
-        }
-        if (!p.waitForFinished(180000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.elapsedMs = timer.elapsed();
-        r.crashed = p.exitStatus() != QProcess::NormalExit;
-        r.exitCode = r.crashed ? -1 : p.exitCode();
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
+        ProgramRun::Options options;
+        options.environment = {QStringLiteral("LANGUAGE=en")};
+        options.ownSession = true;
+        options.whileRunning = whileRunning;
+        options.timeoutMs = 180000;
+        return ProgramRun::Run(QStringLiteral(KALVINORA_CLI), QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments,
+                               m_home->path(), m_dir->path(), options);
     }
 
     // What the program leaves of its own in the data folder and the work
@@ -256,11 +212,11 @@ private slots:
         QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
 
-        const CliResult r = Cli({QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("loop.ps"), QStringLiteral("good.ps")});
+        const ProgramRun::Result r = Cli({QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("loop.ps"), QStringLiteral("good.ps")});
 
-        QVERIFY2(r.exitCode == 1, qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == 1, qPrintable(ProgramRun::Show(r)));
         QVERIFY2(r.err.contains(QLatin1String("loop.ps")) && r.err.contains(QLatin1String("took longer than 5 s")),
-                 qPrintable(Show(r)));
+                 qPrintable(ProgramRun::Show(r)));
         QCOMPARE(PdfCheck::PdfText(Path("good.pdf")), QStringLiteral("Good"));
         const QStringList left = LeftOver({"loop.ps", "good.ps", "good.pdf"});
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
@@ -287,14 +243,14 @@ private slots:
         QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("later.ps"), {"Later"}));
 
-        const CliResult r = Cli({QStringLiteral("--combine"), QStringLiteral("photo.png"), QStringLiteral("loop.ps"),
+        const ProgramRun::Result r = Cli({QStringLiteral("--combine"), QStringLiteral("photo.png"), QStringLiteral("loop.ps"),
                                  QStringLiteral("later.ps")},
                                 [signalNumber](qint64 pid) {
                                     QThread::msleep(300);
                                     ::kill(pid_t(pid), signalNumber);
                                 });
 
-        QVERIFY2(!r.crashed && r.exitCode == status, qPrintable(Show(r)));
+        QVERIFY2(!r.crashed && r.exitCode == status, qPrintable(ProgramRun::Show(r)));
         QVERIFY(ProcessCheck::SessionEmpties(r.session, 5000));
         // No PDF, empty or half written, no work file of the picture, no
         // parameter file, no private copy of the settings.
@@ -323,10 +279,10 @@ private slots:
             QVERIFY(QFile::link(fifo, Path(name)));
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
 
-        const CliResult r = Cli({name, QStringLiteral("good.ps")});
+        const ProgramRun::Result r = Cli({name, QStringLiteral("good.ps")});
 
-        QVERIFY2(r.exitCode == 1, qPrintable(Show(r)));
-        QVERIFY2(r.err.contains(name) && r.err.contains(QLatin1String("not a regular file")), qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == 1, qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(r.err.contains(name) && r.err.contains(QLatin1String("not a regular file")), qPrintable(ProgramRun::Show(r)));
         QVERIFY(QFile::exists(Path("good.pdf")));
         QStringList expected{name, QStringLiteral("good.ps"), QStringLiteral("good.pdf")};
         if (link)
@@ -356,16 +312,16 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
-        const CliResult r = Cli(arguments << QStringLiteral("good.ps"));
-        QVERIFY2(r.exitCode == 2 && r.err.contains(message), qPrintable(Show(r)));
+        const ProgramRun::Result r = Cli(arguments << QStringLiteral("good.ps"));
+        QVERIFY2(r.exitCode == 2 && r.err.contains(message), qPrintable(ProgramRun::Show(r)));
         QVERIFY(!QFile::exists(Path("good.pdf")));
     }
 
     void knownPaperNamesAreTakenInAnyCase()
     {
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
-        const CliResult r = Cli({QStringLiteral("--set"), QStringLiteral("PaperFormat=A5"), QStringLiteral("good.ps")});
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
+        const ProgramRun::Result r = Cli({QStringLiteral("--set"), QStringLiteral("PaperFormat=A5"), QStringLiteral("good.ps")});
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
         QVERIFY2(PdfCheck::PdfInfoField(Path("good.pdf"), QStringLiteral("Page size")).contains(QLatin1String("420 x 595")),
                  "the page is not A5");
     }
@@ -379,10 +335,10 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
 
-        const CliResult r = Cli({QStringLiteral("good.ps")});
+        const ProgramRun::Result r = Cli({QStringLiteral("good.ps")});
 
-        QVERIFY2(r.exitCode == 0, qPrintable(Show(r)));
-        QVERIFY2(r.err.contains(settings) && r.err.contains(QLatin1String("not a regular file")), qPrintable(Show(r)));
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(r.err.contains(settings) && r.err.contains(QLatin1String("not a regular file")), qPrintable(ProgramRun::Show(r)));
         QVERIFY(QFile::exists(Path("good.pdf")));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(settings).constData(), &st), 0);
