@@ -59,6 +59,17 @@ QList<ProcessInfo> AllProcesses()
     return all;
 }
 
+// The processes for which test answers true.
+QList<qint64> Matching(const std::function<bool(const ProcessInfo&)>& test)
+{
+    QList<qint64> found;
+    for (const ProcessInfo& p : AllProcesses()) {
+        if (test(p))
+            found << p.pid;
+    }
+    return found;
+}
+
 // Waits up to msecs until done answers true.
 bool WaitUntil(const std::function<bool()>& done, int msecs)
 {
@@ -76,22 +87,12 @@ bool WaitUntil(const std::function<bool()>& done, int msecs)
 
 QList<qint64> InSession(qint64 sid)
 {
-    QList<qint64> found;
-    for (const ProcessInfo& p : AllProcesses()) {
-        if (p.sid == sid)
-            found << p.pid;
-    }
-    return found;
+    return Matching([sid](const ProcessInfo& p) { return p.sid == sid; });
 }
 
 QList<qint64> InGroup(qint64 pgid)
 {
-    QList<qint64> found;
-    for (const ProcessInfo& p : AllProcesses()) {
-        if (p.pgid == pgid)
-            found << p.pid;
-    }
-    return found;
+    return Matching([pgid](const ProcessInfo& p) { return p.pgid == pgid; });
 }
 
 QList<qint64> DescendantsOf(qint64 pid)
