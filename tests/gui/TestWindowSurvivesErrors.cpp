@@ -1,4 +1,5 @@
 #include "support/GuiFixture.h"
+#include "support/ProcessCheck.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -47,24 +48,6 @@ public:
     ~UnreadableLog() { Lift(); }
     void Lift() { QDir(ProtocolFileName()).removeRecursively(); }
 };
-
-// The processes this test program has started and not yet reaped.
-QStringList ChildProcesses()
-{
-    QStringList children;
-    const QString self = QString::number(getpid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const QByteArray stat = TestFiles::ReadFile(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        // pid (name) state ppid ...: the name may hold blanks, so count from its end.
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() > 1 && QString::fromLatin1(fields.at(1)) == self)
-            children << QString::fromLatin1(stat.left(close + 1));
-    }
-    return children;
-}
 
 // Clicks an entry of a menu of the window's menu bar, the way the mouse does.
 void ClickMenuEntry(TFormMainPDF& window, const char* menuName, const char* entryName)
@@ -267,7 +250,7 @@ private slots:
         const QString question = QStringLiteral(
             "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?");
         QCOMPARE(messages.contains(question), longRun);
-        QVERIFY(ChildProcesses().isEmpty());
+        QVERIFY(ProcessCheck::Unreaped(getpid()).isEmpty());
 
         if (answer == mrNo) {
             // The run went on to its end and the window stays.

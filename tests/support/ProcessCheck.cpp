@@ -44,8 +44,8 @@ bool ReadProcess(qint64 pid, ProcessInfo& info)
 
 bool IsZombie(const ProcessInfo& info) { return info.state == 'Z' || info.state == 'X'; }
 
-// Every process of the system that is not a zombie.
-QList<ProcessInfo> AllProcesses()
+// Every process of the system; zombies only when asked for.
+QList<ProcessInfo> AllProcesses(bool withZombies = false)
 {
     QList<ProcessInfo> all;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -53,17 +53,17 @@ QList<ProcessInfo> AllProcesses()
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         ProcessInfo info;
-        if (number && ReadProcess(pid, info) && !IsZombie(info))
+        if (number && ReadProcess(pid, info) && (withZombies || !IsZombie(info)))
             all << info;
     }
     return all;
 }
 
 // The processes for which test answers true.
-QList<qint64> Matching(const std::function<bool(const ProcessInfo&)>& test)
+QList<qint64> Matching(const std::function<bool(const ProcessInfo&)>& test, bool withZombies = false)
 {
     QList<qint64> found;
-    for (const ProcessInfo& p : AllProcesses()) {
+    for (const ProcessInfo& p : AllProcesses(withZombies)) {
         if (test(p))
             found << p.pid;
     }
@@ -93,6 +93,11 @@ QList<qint64> InSession(qint64 sid)
 QList<qint64> InGroup(qint64 pgid)
 {
     return Matching([pgid](const ProcessInfo& p) { return p.pgid == pgid; });
+}
+
+QList<qint64> Unreaped(qint64 pid)
+{
+    return Matching([pid](const ProcessInfo& p) { return p.ppid == pid; }, true);
 }
 
 QList<qint64> DescendantsOf(qint64 pid)

@@ -11,6 +11,8 @@ namespace ProcessCheck {
 QList<qint64> InSession(qint64 sid);
 // Processes (not zombies) whose process group is pgid.
 QList<qint64> InGroup(qint64 pgid);
+// The children of pid it has not reaped yet, zombies included.
+QList<qint64> Unreaped(qint64 pid);
 // Processes (not zombies) whose parent is pid, and theirs, and so on.
 QList<qint64> DescendantsOf(qint64 pid);
 // Waits up to msecs until no process of the session is left.
