@@ -1,4 +1,5 @@
 #include "support/PdfCheck.h"
+#include "support/ProcessCheck.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -61,8 +62,6 @@ QByteArray Hash(const QString& path)
     return QCryptographicHash::hash(TestFiles::ReadFile(path), QCryptographicHash::Sha256);
 }
 
-bool ProcessRuns(qint64 pid) { return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
-
 QString ProcessProgram(qint64 pid) { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(); }
 
 const QString kPageOne = QStringLiteral("Kalvinora fixture page one: the quick brown fox.");
@@ -106,7 +105,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
         m_pid = static_cast<LibreOfficeApplication*>(m_app.get())->ProcessId();
-        QVERIFY(ProcessRuns(m_pid));
+        QVERIFY(ProcessCheck::Exists(m_pid));
         QVERIFY2(ProcessProgram(m_pid).endsWith(QLatin1String("soffice.bin")), qPrintable(ProcessProgram(m_pid)));
         QCOMPARE(m_app->DocumentsCount(), 0);
         QCOMPARE(m_app->ActivePrinter(), PrinterSystem::Instance().DefaultPrinterName());
@@ -337,7 +336,7 @@ private slots:
         QCOMPARE(steps, 2 + 3 + 1);
 
         // Quit ended the office: no process, and the profile is free again.
-        QVERIFY(!ProcessRuns(m_pid));
+        QVERIFY(!ProcessCheck::Exists(m_pid));
         QCOMPARE(LibreOfficeApplication::RunningProcessId(), qint64(-1));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_app->DocumentsCount());
         QLockFile lock(TestEnvironment::DataFolder() + QStringLiteral("office/profile.lock"));
@@ -348,7 +347,7 @@ private slots:
     {
         m_app.reset();
         LibreOfficeApplication::Shutdown();
-        QVERIFY(!ProcessRuns(m_pid));
+        QVERIFY(!ProcessCheck::Exists(m_pid));
     }
 };
 

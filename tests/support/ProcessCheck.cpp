@@ -122,6 +122,12 @@ bool SessionEmpties(qint64 sid, int msecs)
     return WaitUntil([sid] { return InSession(sid).isEmpty(); }, msecs);
 }
 
+bool Exists(qint64 pid)
+{
+    ProcessInfo info;
+    return ReadProcess(pid, info);
+}
+
 bool Runs(qint64 pid)
 {
     ProcessInfo info;

@@ -17,6 +17,8 @@ QList<qint64> Unreaped(qint64 pid);
 QList<qint64> DescendantsOf(qint64 pid);
 // Waits up to msecs until no process of the session is left.
 bool SessionEmpties(qint64 sid, int msecs);
+// Whether there is a process pid at all, a zombie included.
+bool Exists(qint64 pid);
 // Whether process pid runs (a zombie waiting for its parent does not).
 bool Runs(qint64 pid);
 // Waits up to msecs until process pid no longer runs.
