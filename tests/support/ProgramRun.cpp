@@ -42,7 +42,8 @@ Result Run(const QString& program, const QStringList& arguments, const QString& 
     if (options.ownSession && options.whileRunning) {
         QElapsedTimer waited;
         waited.start();
-        while (p.state() == QProcess::Running && ProcessCheck::InSession(r.session).size() < 2 && waited.elapsed() < 60000)
+        while (p.state() == QProcess::Running && ProcessCheck::InSession(r.session).size() < 2
+               && waited.elapsed() < 60000)
             QThread::msleep(20);
         options.whileRunning(p.processId());
     }
