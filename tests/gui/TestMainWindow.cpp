@@ -35,8 +35,6 @@
 
 namespace {
 
-QAction* Action(QObject* window, const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
-
 QString StartCaption(QObject* window)
 {
     return window->findChild<ImageButton*>(QStringLiteral("ButtonStart"))->HtmlCaption();
@@ -248,7 +246,7 @@ private slots:
             QVERIFY2(!keys.contains(menu->text().at(amp + 1).toLower()), qPrintable(menu->text()));
             keys.insert(menu->text().at(amp + 1).toLower());
         }
-        QVERIFY(Action(&w, "menuBeenden")->text().contains('&'));
+        QVERIFY(Named<QAction>(w, "menuBeenden")->text().contains('&'));
         QTest::keyClick(&w, Qt::Key_F10);
         QTRY_VERIFY(w.menuBar()->activeAction() != nullptr);
         QCOMPARE(w.menuBar()->activeAction(), w.menuBar()->actions().first());
@@ -316,7 +314,7 @@ private slots:
     void popupFormatChoiceChecksTheMainMenu()
     {
         TFormMainPDF w;
-        QVERIFY(Action(&w, "menuPDF")->isChecked());
+        QVERIFY(Named<QAction>(w, "menuPDF")->isChecked());
         QCOMPARE(StartCaption(&w), QStringLiteral("<B>PDF</B> erzeugen"));
         w.PopupMenuAusgabeformatPopup();
         const QList<QAction*> copies = w.PopupMenuAusgabeformat()->actions();
@@ -324,8 +322,8 @@ private slots:
         QCOMPARE(copies[1]->objectName(), QStringLiteral("menuBMP2"));
         QVERIFY(copies[0]->isChecked());
         copies[1]->trigger();
-        QVERIFY(Action(&w, "menuBMP")->isChecked());
-        QVERIFY(!Action(&w, "menuPDF")->isChecked());
+        QVERIFY(Named<QAction>(w, "menuBMP")->isChecked());
+        QVERIFY(!Named<QAction>(w, "menuPDF")->isChecked());
         QCOMPARE(w.State().OutputFormat, uint8_t(ofBMP));
         QCOMPARE(StartCaption(&w), QStringLiteral("<B>BMP</B> erzeugen"));
     }
@@ -353,7 +351,7 @@ private slots:
     {
         QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), "[Allgemein]\r\nOutputFormat=4\r\n"));
         TFormMainPDF w;
-        QVERIFY(Action(&w, "menuTIF")->isChecked());
+        QVERIFY(Named<QAction>(w, "menuTIF")->isChecked());
         QCOMPARE(StartCaption(&w), QStringLiteral("<B>TIFF</B> erzeugen"));
     }
 
@@ -367,13 +365,13 @@ private slots:
         QVERIFY(!key->isVisible() && keyOff->isVisible());
         QVERIFY(!protection->isEnabled());
 
-        Action(&w, "menuEncryp40")->trigger();
+        Named<QAction>(w, "menuEncryp40")->trigger();
         QCOMPARE(w.State().Bit, uint8_t(1));
         QVERIFY(key->isVisible() && !keyOff->isVisible());
-        QCOMPARE(key->toolTip(), Action(&w, "menuEncryp40")->text());
+        QCOMPARE(key->toolTip(), Named<QAction>(w, "menuEncryp40")->text());
         QVERIFY(protection->isEnabled());
 
-        Action(&w, "menuEncrypNo")->trigger();
+        Named<QAction>(w, "menuEncrypNo")->trigger();
         QCOMPARE(w.State().Bit, uint8_t(0));
         QVERIFY(!key->isVisible() && keyOff->isVisible());
         QVERIFY(!protection->isEnabled());
@@ -400,13 +398,13 @@ private slots:
     void statusBarEncryptionPopupMirrorsTheMenu()
     {
         TFormMainPDF w;
-        Action(&w, "menuEncryp128")->trigger();
+        Named<QAction>(w, "menuEncryp128")->trigger();
         w.SyncEncryptionPopup();
-        QVERIFY(Action(&w, "pMenuEncrypNo128")->isChecked());
-        QCOMPARE(Action(&w, "pMenuEncrypNo128")->text(), Action(&w, "menuEncryp128")->text());
-        emit w.ElPopupMenuEncrypt()->triggered(Action(&w, "pMenuEncrypNo"));
+        QVERIFY(Named<QAction>(w, "pMenuEncrypNo128")->isChecked());
+        QCOMPARE(Named<QAction>(w, "pMenuEncrypNo128")->text(), Named<QAction>(w, "menuEncryp128")->text());
+        emit w.ElPopupMenuEncrypt()->triggered(Named<QAction>(w, "pMenuEncrypNo"));
         QCOMPARE(w.State().Bit, uint8_t(0));
-        QVERIFY(Action(&w, "menuEncrypNo")->isChecked());
+        QVERIFY(Named<QAction>(w, "menuEncrypNo")->isChecked());
     }
 
     void combineTogglesImages()
@@ -418,7 +416,7 @@ private slots:
         QVERIFY(!on->isVisible() && off->isVisible());
         QTest::mouseClick(off, Qt::LeftButton);
         QVERIFY(w.State().CombineOutput);
-        QVERIFY(Action(&w, "menuConnect")->isChecked());
+        QVERIFY(Named<QAction>(w, "menuConnect")->isChecked());
         QVERIFY(on->isVisible() && !off->isVisible());
         QTest::mouseClick(on, Qt::LeftButton);
         QVERIFY(!w.State().CombineOutput);
@@ -440,7 +438,7 @@ private slots:
             for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
                 QTest::mouseClick(shown, button);
                 QCOMPARE(w.State().CombineOutput, combined);
-                QCOMPARE(Action(&w, "menuConnect")->isChecked(), combined);
+                QCOMPARE(Named<QAction>(w, "menuConnect")->isChecked(), combined);
                 QVERIFY(shown->isVisible());
                 QVERIFY(!QApplication::activePopupWidget());
             }
@@ -484,7 +482,7 @@ private slots:
         QCOMPARE(w.State().OutputDirHistory.first(), made[6]);
 
         // Back to "next to the input".
-        Action(&w, "menuEingabeverzeichnis")->trigger();
+        Named<QAction>(w, "menuEingabeverzeichnis")->trigger();
         QVERIFY(w.State().OutputDir.isEmpty());
         QVERIFY(w.OutputToInputChecked());
 
@@ -578,7 +576,7 @@ private slots:
         const QString page = GetDataFolder() + QStringLiteral("FAQ.htm");
         QVERIFY(QDir().mkpath(page + QStringLiteral("/blocked")));  // a folder where the page belongs
         TFormMainPDF w;
-        Action(&w, "menuFAQ")->trigger();
+        Named<QAction>(w, "menuFAQ")->trigger();
         QDir(page).removeRecursively();
         QCOMPARE(m_host.messages.size(), 1);
         QCOMPARE(m_host.messages.first().type, mtError);
@@ -603,9 +601,9 @@ private slots:
         {
             TFormMainPDF w;
             w.setGeometry(30, 40, 600, 500);
-            Action(&w, "menuJPEG")->trigger();
-            Action(&w, qPrintable(encryption))->trigger();
-            Action(&w, qPrintable(protection))->trigger();
+            Named<QAction>(w, "menuJPEG")->trigger();
+            Named<QAction>(w, qPrintable(encryption))->trigger();
+            Named<QAction>(w, qPrintable(protection))->trigger();
             w.close();
         }
         const TMyIniFile ini(GuiFixture::SettingsFile());
@@ -615,9 +613,9 @@ private slots:
         QCOMPARE(ini.ReadString("FormMain", "Right", ""), QStringLiteral("630"));
         QCOMPARE(ini.ReadString("FormMain", "Bottom", ""), QStringLiteral("540"));
         TFormMainPDF again;
-        QVERIFY(Action(&again, "menuJPEG")->isChecked());
-        QVERIFY(Action(&again, qPrintable(encryption))->isChecked());
-        QVERIFY(Action(&again, qPrintable(protection))->isChecked());
+        QVERIFY(Named<QAction>(again, "menuJPEG")->isChecked());
+        QVERIFY(Named<QAction>(again, qPrintable(encryption))->isChecked());
+        QVERIFY(Named<QAction>(again, qPrintable(protection))->isChecked());
         QCOMPARE(again.geometry(), QRect(30, 40, 600, 500));
     }
 };
