@@ -217,11 +217,10 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         return ExitConverted;
     }
 
-    m_host = std::make_unique<CliSettingsHost>();
-    CliSettingsHost& host = *m_host;
     if (parser.isSet(gsOption)) {
-        for (int i = 0; i < host.State().GhostscriptPool->Count(); ++i)
-            Print(stdout, host.State().GhostscriptPool->Item(i)->DisplayName());
+        const TGhostscriptPool installed;
+        for (int i = 0; i < installed.Count(); ++i)
+            Print(stdout, installed.Item(i)->DisplayName());
         return ExitConverted;
     }
 
@@ -295,11 +294,10 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
             return UsageError(QString::fromStdString(e.what()));
         }
     }
-    SettingsFileName() = runSettings;
-    LoadSettings(host);
-    SettingsFileName() = settingsFile;
+    m_host = std::make_unique<CliSettingsHost>();
+    LoadProgramSettings(*m_host, runSettings);
 
-    ProgramState& state = host.State();
+    ProgramState& state = m_host->State();
     if (format >= 0)
         state.OutputFormat = uint8_t(format);
     state.OutputDir = outputDir;

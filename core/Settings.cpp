@@ -187,9 +187,11 @@ void SaveOutputHistory(TMyIniFile& ini, const ProgramState& s)
 
 }  // namespace
 
-void LoadSettings(SettingsHost& host)
+void LoadSettings(SettingsHost& host) { LoadSettings(host, SettingsFileName()); }
+
+void LoadSettings(SettingsHost& host, const QString& file)
 {
-    TMyIniFile ini(SettingsFileName());
+    TMyIniFile ini(file);
     for (const SettingsKey& key : SettingsTable()) {
         if (&key == &Setting("OutputToInput"))
             LoadOutputHistory(ini, host.State());
