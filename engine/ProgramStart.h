@@ -32,8 +32,8 @@ struct ProgramStart {
 //    language file (the chosen one, else the locale's) is opened, so that
 //    the window's texts are in the user's language.
 // 2. LoadProgramSettings, once the front end's settings host exists (the
-//    window creates its own in FormCreate; the command line when its
-//    arguments have been checked): the Ghostscript installations are found,
+//    window calls it from FormCreate, the command line once its arguments
+//    have been checked): the Ghostscript installations are found,
 //    the fixed prohibition sets are set and the settings are loaded. The
 //    front end then reacts to what was loaded.
 void StartProgram(const ProgramStart& start);
