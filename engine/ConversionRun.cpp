@@ -212,6 +212,8 @@ struct GsRequest {
     QStringList bookmarks;
     QString psInput;
     QString outputPath;
+    // What completes psInput first, when its printer left that to the job.
+    std::function<void()> prepare;
     // What the run does once the job is over (counting, the item's last lines).
     std::function<void(const GsRequest&)> then;
 
@@ -248,8 +250,11 @@ private:
     void Close();
 
     // A document or picture was printed into psInput: converted (or queued
-    // for the combined job). True when the run was cancelled.
-    bool ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath);
+    // for the combined job). A print that was left to finish in the
+    // background (rest) is completed by the job. True when the run was
+    // cancelled.
+    bool ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath,
+                        std::function<void()> rest = {});
     // False (reported) when the file is empty: Ghostscript would make a blank
     // page of it and the run would count that as converted.
     bool HasContent(const QString& file, const QString& sourceName);
@@ -302,6 +307,24 @@ private:
     std::condition_variable m_jobEnded;
     QList<std::shared_ptr<GsRequest>> m_finished;
 };
+
+// Why file cannot be converted because it is empty; empty when it has
+// content (or is no file, which the job then reports).
+QString EmptyInputFailure(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > 0)
+        return QString();
+    return ReplaceFirst(LangString("Main", "EmptyInput", "Die Datei %s ist leer; es gibt nichts zu konvertieren."),
+                        QStringLiteral("%s"), FileIdentity(file));
+}
+
+// The work file's size in the log (-1: there is none).
+void LogWorkFileSize(const QString& psInput)
+{
+    const QFileInfo work(psInput);
+    WriteProtocol(psInput + QStringLiteral(": ") + QString::number(work.exists() ? work.size() : -1));
+}
 
 int WorkerCount(const ProgramState& state)
 {
@@ -410,8 +433,15 @@ void Run::RunJob(GsRequest& req, bool onRunThread)
     files.refusal = [this, id = req.id](const QString& file) { return m_claims.Claim(file, id); };
     files.bookmarks = req.bookmarks;
     try {
-        PsToPdf(m_state, req.tagHeader, req.psInput, req.outputPath, m_runOwnerPassword, &files);
-        req.converted = true;
+        if (req.prepare) {
+            std::exchange(req.prepare, {})();
+            LogWorkFileSize(req.psInput);
+            req.failure = EmptyInputFailure(req.psInput);
+        }
+        if (req.failure.isEmpty()) {
+            PsToPdf(m_state, req.tagHeader, req.psInput, req.outputPath, m_runOwnerPassword, &files);
+            req.converted = true;
+        }
     } catch (const ItemFailure& f) {
         req.failure = f.Message();
     } catch (const std::exception&) {
@@ -485,11 +515,10 @@ void Run::CollectFinishedJobs(bool waitForAll)
 
 bool Run::HasContent(const QString& file, const QString& sourceName)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > 0)
+    const QString failure = EmptyInputFailure(file);
+    if (failure.isEmpty())
         return true;
-    ItemFailed(sourceName, ReplaceFirst(LangString("Main", "EmptyInput", "Die Datei %s ist leer; es gibt nichts zu konvertieren."),
-                                        QStringLiteral("%s"), FileIdentity(file)));
+    ItemFailed(sourceName, failure);
     return false;
 }
 
@@ -583,17 +612,19 @@ bool Run::AskOwnerPassword()
     return true;
 }
 
-bool Run::ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath)
+bool Run::ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath,
+                         std::function<void()> rest)
 {
-    const QFileInfo work(psInput);
-    WriteProtocol(psInput + QStringLiteral(": ") + QString::number(work.exists() ? work.size() : -1));
+    if (!rest)
+        LogWorkFileSize(psInput);
     // Listed before the job, so that a work file goes even when the job
     // ends the section.
     if (m_state.DelPS)
         m_workFilesToRemove << psInput;
     const QString nextItem = document ? QStringLiteral("nächstes Doc") : QStringLiteral("nächste Grafik");
-    // A printer that returned without writing anything has failed.
-    if (!HasContent(psInput, source.path)) {
+    // A printer that returned without writing anything has failed; one
+    // that prints in the background is asked by the job.
+    if (!rest && !HasContent(psInput, source.path)) {
         WriteProtocol(nextItem);
         EndItem();
     } else if (m_state.CombineOutput) {
@@ -608,6 +639,7 @@ bool Run::ConvertPrinted(const Entry& source, bool document, const QString& psIn
         req.sourceName = source.path;
         req.psInput = psInput;
         req.outputPath = outputPath;
+        req.prepare = std::move(rest);
         req.then = [this, nextItem](const GsRequest& done) {
             WriteProtocol(QStringLiteral("nach Ps To PDF"));
             m_window.StepProgress();
@@ -628,6 +660,10 @@ void Run::WordSection()
         return;
     m_sectionBroken = false;
     WordAutomation word(m_state, [this] { m_window.StepProgress(); });
+    // With workers, the office goes on with the next document while a
+    // worker turns the last one's print into its work file and then into
+    // its output. The combined job needs every work file complete.
+    word.SetBackgroundPrinting(m_workers > 1 && !m_state.CombineOutput);
     // The office works under the run's time limit and cancel, and keeps the
     // window alive while it starts and prints.
     platform::ChildLimits limits;
@@ -639,10 +675,12 @@ void Run::WordSection()
         for (const Entry& e : std::as_const(m_documents)) {
             BeginItem();
             QString psInput, outputPath;
+            std::function<void()> rest;
             try {
                 word.ConvertWordDocument(e.path);
                 psInput = word.PSInput();
                 outputPath = word.OutputPath();
+                rest = word.TakeBackgroundPrint();
             } catch (const ItemFailure& f) {
                 // A file that is no document at all: the others still convert.
                 ItemFailed(e.path, f.Message());
@@ -651,7 +689,7 @@ void Run::WordSection()
                     break;
                 continue;
             }
-            if (ConvertPrinted(e, true, psInput, outputPath))
+            if (ConvertPrinted(e, true, psInput, outputPath, std::move(rest)))
                 break;
         }
         EndItem();

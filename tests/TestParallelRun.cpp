@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -301,6 +303,52 @@ private slots:
         QCOMPARE(messages.size(), qsizetype(2));
         QVERIFY(messages[0].contains(files[2]));
         QVERIFY(messages[1].endsWith(QStringLiteral("Es wurde(n) 4 Dokument(e) erfolgreich konvertiert.")));
+    }
+
+    void documentWhosePrintIsStoppedFailsAlone()
+    {
+        if (!LibreOfficeApplication::Installed())
+            QSKIP("LibreOffice is needed");
+        // The office hands each document over as PDF; a worker turns it into
+        // the work file (pdftops) while the office opens the next. The first
+        // of those conversions hangs: the time limit ends it, its document
+        // fails by name, and the office goes on with the others.
+        const QString realTool = QStandardPaths::findExecutable(QStringLiteral("pdftops"));
+        QVERIFY(!realTool.isEmpty());
+        const QString bin = Path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString tool = bin + QStringLiteral("/pdftops");
+        QVERIFY(WriteFile(tool, QStringLiteral("#!/bin/sh\nif mkdir '%1/hung' 2>/dev/null; then exec sleep 60; fi\nexec '%2' \"$@\"\n")
+                                    .arg(bin, realTool).toUtf8()));
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        QStringList docs;
+        for (const QString name : {"one.docx", "two.docx", "three.docx"}) {
+            docs << Path(name);
+            QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("office/fixture.docx")), docs.last()));
+        }
+        ProgramState s = StateFor(docs);
+        s.Jobs = 2;
+        s.JobTimeout = 4;
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QVERIFY(QFileInfo::exists(bin + QStringLiteral("/hung")));
+        QCOMPARE(r.SuccessCount, 2);
+        QCOMPARE(r.Failures, QStringList{docs[0] + QStringLiteral(": ") + JobStoppedMessage(docs[0], true, 4)});
+        QVERIFY(!QFileInfo::exists(Path(QStringLiteral("one.pdf"))));
+        QVERIFY(QFileInfo::exists(Path(QStringLiteral("two.pdf"))));
+        QVERIFY(QFileInfo::exists(Path(QStringLiteral("three.pdf"))));
+        // Neither the hung tool nor a work file or the office's PDF is left.
+        for (const qint64 pid : ProcessCheck::DescendantsOf(::getpid())) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            QVERIFY(!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "sleep");
+        }
+        const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(QRegularExpression(QStringLiteral("\\.ps$|^\\.kalvinora"))).isEmpty(), qPrintable(left.join(' ')));
     }
 
     void cancelAndTimeLimitEndEveryJob_data()
