@@ -170,11 +170,23 @@ public:
             const auto owner = m_owners.constFind(identity);
             if (!m_selected.contains(identity) && (owner == m_owners.constEnd() || *owner == job)) {
                 m_owners.insert(identity, job);
+                m_unsettled.insert(job);
                 return QString();
             }
         }
         return ReplaceFirst(LangString("Main", "OutputInUse", "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
                             QStringLiteral("%s"), identity);
+    }
+
+    // The job that holds file and is not over yet; 0 when there is none
+    // other than job. Whether the file is free is known once that job is
+    // over: it keeps the file only when it wrote it.
+    int RunningHolder(const QString& file, int job) const
+    {
+        const QString identity = FileIdentity(file);
+        const QMutexLocker locker(&m_lock);
+        const int owner = m_owners.value(identity);
+        return owner != job && m_unsettled.contains(owner) ? owner : 0;
     }
 
     // The job is over: the files it wrote stay its own (pages that took
@@ -185,6 +197,7 @@ public:
         for (const QString& file : written)
             kept.insert(FileIdentity(file));
         const QMutexLocker locker(&m_lock);
+        m_unsettled.remove(job);
         for (auto it = m_owners.begin(); it != m_owners.end();) {
             if (*it == job && !kept.contains(it.key()))
                 it = m_owners.erase(it);
@@ -199,6 +212,7 @@ private:
     mutable QMutex m_lock;
     QSet<QString> m_selected;
     QHash<QString, int> m_owners;
+    QSet<int> m_unsettled;
 };
 
 // One Ghostscript job: prepared and finished by the run on its own thread,
@@ -275,6 +289,10 @@ private:
     // Runs Ghostscript on req's input: with one worker at once, else on a
     // worker, or at once when now is set. Messages name req.sourceName.
     void StartJob(GsRequest req, bool now = false);
+    // Claims req's first output and runs or queues the job. A job whose
+    // output another running job holds waits for it, as it would with one
+    // worker.
+    void DispatchJob(GsRequest req, bool now);
     void RunJob(GsRequest& req, bool onRunThread);
     void FinishJob(GsRequest& req);
     // Finishes the jobs that are over; with waitForAll, waits until all are.
@@ -306,6 +324,8 @@ private:
     std::mutex m_finishedLock;
     std::condition_variable m_jobEnded;
     QList<std::shared_ptr<GsRequest>> m_finished;
+    // Jobs waiting for the job (by id) that holds their output.
+    QList<std::pair<int, GsRequest>> m_waiting;
 };
 
 // Why file cannot be converted because it is empty; empty when it has
@@ -387,10 +407,25 @@ void Run::StartJob(GsRequest req, bool now)
     req.id = ++m_jobs;
     req.item = m_item;
     req.log = TakeItemLog();
+    DispatchJob(std::move(req), now);
+}
+
+void Run::DispatchJob(GsRequest req, bool now)
+{
     // Two sources of the same name, or an output named like a selected
     // file: the second would silently replace the first. Page 1 is known
     // before the job; the job asks again for every page it writes.
-    const QString refusal = m_claims.Claim(GsFirstOutputFile(m_state, req.outputPath), req.id);
+    const QString firstOutput = GsFirstOutputFile(m_state, req.outputPath);
+    if (const int holder = m_claims.RunningHolder(firstOutput, req.id)) {
+        if (now) {
+            CollectFinishedJobs(true);
+        } else {
+            ++m_running;
+            m_waiting.append({holder, std::move(req)});
+            return;
+        }
+    }
+    const QString refusal = m_claims.Claim(firstOutput, req.id);
     if (!refusal.isEmpty()) {
         req.failure = refusal;
         FinishJob(req);
@@ -462,6 +497,17 @@ void Run::FinishJob(GsRequest& req)
             lines->Add(line);
     }
     m_claims.Settle(req.id, req.written);
+    // Jobs that waited for this one's output may go now, or are refused.
+    for (qsizetype i = 0; i < m_waiting.size();) {
+        if (m_waiting[i].first != req.id) {
+            ++i;
+            continue;
+        }
+        GsRequest waiting = std::move(m_waiting[i].second);
+        m_waiting.removeAt(i);
+        --m_running;
+        DispatchJob(std::move(waiting), false);
+    }
     // For the window's summary: the file itself, not the blank-free alias it
     // was written through.
     if (req.converted && !req.written.isEmpty())

@@ -8,6 +8,7 @@
 #include "ghostscript/UGhostscript.h"
 #include "platform/PrinterSystem.h"
 #include "platform/office/LibreOfficeApplication.h"
+#include "support/PdfCheck.h"
 #include "support/ProcessCheck.h"
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
@@ -349,6 +350,44 @@ private slots:
         }
         const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(left.filter(QRegularExpression(QStringLiteral("\\.ps$|^\\.kalvinora"))).isEmpty(), qPrintable(left.join(' ')));
+    }
+
+    void outputOfTwoFilesGoesToTheFirstThatWritesIt_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<bool>("firstFails");
+        for (const int workers : {1, 3}) {
+            QTest::addRow("%d worker(s), first converts", workers) << workers << false;
+            QTest::addRow("%d worker(s), first fails", workers) << workers << true;
+        }
+    }
+
+    void outputOfTwoFilesGoesToTheFirstThatWritesIt()
+    {
+        // Two files of the same name from two folders, one output folder:
+        // the first one's job decides. When it writes the output, the
+        // second is refused; when it fails, the second converts, also when
+        // both jobs were started side by side.
+        QFETCH(int, workers);
+        QFETCH(bool, firstFails);
+        QVERIFY(QDir().mkpath(Path(QStringLiteral("a"))) && QDir().mkpath(Path(QStringLiteral("b"))));
+        const QStringList files{Path(QStringLiteral("a/same.ps")), Path(QStringLiteral("b/same.ps"))};
+        WritePostScript(files[0], {QStringLiteral("first")}, QStringLiteral("first"));
+        if (firstFails)
+            QVERIFY(WriteFile(files[0], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
+        WritePostScript(files[1], {QStringLiteral("second")}, QStringLiteral("second"));
+        const QString out = Path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        ProgramState s = StateFor(files);
+        s.OutputDir = out;
+        s.Jobs = workers;
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QCOMPARE(r.SuccessCount, 1);
+        QCOMPARE(r.Failures.size(), qsizetype(1));
+        QVERIFY2(r.Failures.first().startsWith(files[firstFails ? 0 : 1] + QStringLiteral(": ")), qPrintable(r.Failures.first()));
+        QCOMPARE(PdfCheck::Words(out + QStringLiteral("/same.pdf")), QStringList{firstFails ? QStringLiteral("second") : QStringLiteral("first")});
     }
 
     void cancelAndTimeLimitEndEveryJob_data()
