@@ -232,8 +232,9 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             limits && limits->cancelled && limits->cancelled())
             throw ItemFailure(JobStoppedMessage(path, false, m_state.JobTimeout));
         WriteProtocol(QStringLiteral("Vor Dok gedruckt"));
-        doc->PrintOut(m_background, m_psInput, 0, 1, 0, true);
-        if (std::function<void()> rest = m_background ? doc->TakeBackgroundPrint() : nullptr)
+        const bool background = m_background && doc->PrintsInBackground();
+        doc->PrintOut(background, m_psInput, 0, 1, 0, true);
+        if (std::function<void()> rest = background ? doc->TakeBackgroundPrint() : nullptr)
             m_backgroundPrint = BackgroundPrint(std::move(rest), path, workFile, m_state.JobTimeout);
         WriteProtocol(QStringLiteral("Dok. gedruckt"));
 

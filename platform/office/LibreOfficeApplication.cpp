@@ -523,6 +523,7 @@ public:
             finish();
     }
 
+    bool PrintsInBackground() const override { return true; }
     std::function<void()> TakeBackgroundPrint() override { return std::exchange(m_backgroundPrint, {}); }
 
     void Close(bool saveChanges) override
