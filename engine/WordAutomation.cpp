@@ -62,6 +62,29 @@ struct OpenFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The rest of a document's print in the background, failing as the print
+// itself would: stopped by cancel or the time limit, the document fails by
+// name; otherwise the Word section ends. A work file that did not come
+// about is removed.
+std::function<void()> BackgroundPrint(std::function<void()> rest, const QString& path, const QString& workFile,
+                                      int timeoutSeconds)
+{
+    return [rest = std::move(rest), path, workFile, timeoutSeconds] {
+        try {
+            rest();
+        } catch (const platform::JobStopped& stopped) {
+            WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
+            RemoveOwnFile(workFile);
+            throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), timeoutSeconds));
+        } catch (const std::exception& e) {
+            const QString message = ExceptionText(e);
+            WriteProtocol(QStringLiteral("Exc:") + message);
+            RemoveOwnFile(workFile);
+            throw NoDocPrint(message);
+        }
+    };
+}
+
 }  // namespace
 
 OfficeConnector OfficeApplicationFactory() { return Factory(); }
@@ -160,6 +183,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
     const QString name = FileNamePart(path);
     WriteProtocol(QStringLiteral("Dokument: ") + path);
 
+    m_backgroundPrint = {};
     bool savedReverse = false;
     bool reverseSwitched = false;
     bool alreadyOpen = false;
@@ -208,7 +232,10 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             limits && limits->cancelled && limits->cancelled())
             throw ItemFailure(JobStoppedMessage(path, false, m_state.JobTimeout));
         WriteProtocol(QStringLiteral("Vor Dok gedruckt"));
-        doc->PrintOut(false, m_psInput, 0, 1, 0, true);
+        const bool background = m_background && doc->PrintsInBackground();
+        doc->PrintOut(background, m_psInput, 0, 1, 0, true);
+        if (std::function<void()> rest = background ? doc->TakeBackgroundPrint() : nullptr)
+            m_backgroundPrint = BackgroundPrint(std::move(rest), path, workFile, m_state.JobTimeout);
         WriteProtocol(QStringLiteral("Dok. gedruckt"));
 
         m_app->SetPrintReverse(savedReverse);
@@ -223,6 +250,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
     } catch (const platform::JobStopped& stopped) {
         // The application was ended with the job: this document fails by
         // name, and a later one starts the application again.
+        m_backgroundPrint = {};
         WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
         if (!workFile.isEmpty())
             RemoveOwnFile(workFile);
@@ -230,6 +258,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         m_reconnect = true;
         throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), m_state.JobTimeout));
     } catch (const std::exception& e) {
+        m_backgroundPrint = {};
         const QString message = ExceptionText(e);
         WriteProtocol(QStringLiteral("Exc:") + message);
         if (!workFile.isEmpty())
