@@ -8,9 +8,11 @@
 #include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "core/Tools.h"
+#include "core/UniCodeException.h"
 #include "engine/ProgramStart.h"
 #include "ghostscript/UGhostscript.h"
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 #include "platform/SystemPaths.h"
 #include "platform/office/LibreOfficeApplication.h"
 
@@ -253,8 +255,10 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
 
     // The copy below holds the stored passwords: the data folder is the
     // user's alone first.
-    if (const QString secured = SecureDataFolder(); !secured.isEmpty()) {
-        Print(stderr, QStringLiteral("kalvinora-cli: ") + secured);
+    try {
+        SecureDataFolder();
+    } catch (const platform::Failure& refusal) {
+        Print(stderr, QStringLiteral("kalvinora-cli: ") + FailureText(refusal));
         return ExitFailed;
     }
     // Values given with --set go into a private copy of the settings for
@@ -292,7 +296,7 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         try {
             ini.UpdateFile();
         } catch (const std::exception& e) {
-            return UsageError(QString::fromStdString(e.what()));
+            return UsageError(ExceptionText(e));
         }
     }
     SettingsFileName() = runSettings;

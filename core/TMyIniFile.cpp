@@ -2,6 +2,8 @@
 
 #include "core/Protocol.h"
 #include "core/Tools.h"
+#include "core/UniCodeException.h"
+#include "platform/Failure.h"
 
 #include <QFile>
 #include <QLocale>
@@ -237,7 +239,7 @@ void TMyIniFile::UpdateFile()
 {
     // What was not read is not replaced by what little this reader holds.
     if (!m_refusal.isEmpty())
-        throw std::runtime_error(m_refusal.toStdString());
+        throw UniCodeException(m_refusal);
     QByteArray out;
     for (const Section& s : m_sections) {
         out += '[' + s.name.toUtf8() + "]\r\n";
@@ -250,16 +252,15 @@ void TMyIniFile::UpdateFile()
     // alone may read it.
     const bool existed = QFile::exists(m_fileName);
     if (IsReadOnlyFile(m_fileName))
-        throw std::runtime_error(QStringLiteral("Die Datei %1 ist schreibgeschützt").arg(m_fileName).toStdString());
+        throw platform::Failure(platform::FailureKind::ReadOnly, m_fileName);
     QSaveFile file(m_fileName);
+    auto cannotWrite = [&] {
+        return platform::Failure(platform::FailureKind::CannotWrite, m_fileName, file.errorString());
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                     .arg(m_fileName, file.errorString())
-                                     .toStdString());
+        throw cannotWrite();
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(out) != out.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                     .arg(m_fileName, file.errorString())
-                                     .toStdString());
+        throw cannotWrite();
 }

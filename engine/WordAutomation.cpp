@@ -1,6 +1,7 @@
 #include "engine/WordAutomation.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 
 #include "core/LanguageFile.h"
 #include "core/OwnFiles.h"
@@ -18,8 +19,12 @@
 
 namespace {
 
+// No document application is there: no front end chose one, the one chosen
+// gave no connection, or it is gone.
+platform::Failure NoApplication() { return platform::Failure(platform::FailureKind::NotConnected, QString()); }
+
 // Until a front end chooses one, there is no document application.
-std::shared_ptr<OfficeApplication> NoBackend() { throw std::runtime_error("No document application was chosen."); }
+std::shared_ptr<OfficeApplication> NoBackend() { throw NoApplication(); }
 
 OfficeConnector& Backend()
 {
@@ -98,7 +103,7 @@ void WordAutomation::StartWord()
     auto attempt = [&] {
         std::shared_ptr<OfficeApplication> app = connect();
         if (!app)
-            throw std::runtime_error("The document application gave no connection.");
+            throw NoApplication();
         return app;
     };
     m_app.reset();
@@ -153,7 +158,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         m_reconnect = false;
     }
     if (!m_app)
-        throw NoDocPrint(QStringLiteral("The document application is not connected."));
+        throw NoDocPrint(FailureText(NoApplication()));
 
     std::shared_ptr<OfficeDocument> doc;
     const QString dir = ShortPath(DirectoryPart(path));
@@ -270,7 +275,7 @@ void WordAutomation::FinishWord()
     if (!m_app && m_reconnect)
         return;
     if (!m_app)
-        throw std::runtime_error("The document application is not connected.");
+        throw NoApplication();
     WriteProtocol(QStringLiteral("vor Printer ruecksetzen"));
     m_app->SetActivePrinter(m_savedPrinter);
     WriteProtocol(QStringLiteral("nach Printer ruecksetzen"));

@@ -474,10 +474,11 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     // programs running side by side never meet: it holds the parameter file
     // and is Ghostscript's temporary folder, the only one its safe mode then
     // lets a PostScript file reach besides its input and output.
-    const QString secured = SecureDataFolder();
-    if (!secured.isEmpty()) {
-        WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + secured);
-        throw std::runtime_error(secured.toStdString());
+    try {
+        SecureDataFolder();
+    } catch (const platform::Failure& refusal) {
+        WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + FailureText(refusal));
+        throw;
     }
     QString reason;
     const QString jobFolder = CreateOwnTempFolder(GetDataFolder(), QStringLiteral("gs-"), &reason);
