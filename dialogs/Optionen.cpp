@@ -45,6 +45,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 
 namespace {
@@ -817,7 +818,15 @@ void TFormOption::CopyValuesIn()
     }
     CheckBoxPSDirClick();
 
-    // 7. Paper: a known name, else a custom size, else Ghostscript's own.
+    ShowPaper(s);
+    ShowPicturePosition(s);
+    ShowTitleMode(s);
+    ShowEncryption(s);
+}
+
+void TFormOption::ShowPaper(const ProgramState& s)
+{
+    // A known name, else a custom size, else Ghostscript's own.
     {
         const QSignalBlocker blockPaper(ComboBoxPaper);
         const QSignalBlocker blockMeasure(ComboBoxMeasure);
@@ -839,22 +848,28 @@ void TFormOption::CopyValuesIn()
         }
     }
     ComboBoxPaperChange();
+}
 
-    // 8. Picture position.
+void TFormOption::ShowPicturePosition(const ProgramState& s)
+{
     const int x = std::min<int>(s.GrPicturePosX, 2);
     const int y = std::min<int>(s.GrPicturePosY, 2);
     if (QAbstractButton* b = PositionButtons->button(x * 3 + y))
         b->setChecked(true);
+}
 
-    // 9. Title.
+void TFormOption::ShowTitleMode(const ProgramState& s)
+{
     if (s.TitleMode == 1)
         RadioTitleFileName->setChecked(true);
     else if (s.TitleMode == 2)
         RadioTitleFix->setChecked(true);
     else
         RadioNoTitleChange->setChecked(true);
+}
 
-    // 10. Encryption.
+void TFormOption::ShowEncryption(const ProgramState& s)
+{
     CheckBox40Bit->setChecked(false);
     CheckBox128Bit->setChecked(false);
     CheckBox256Bit->setChecked(false);
@@ -1048,9 +1063,30 @@ void TFormOption::ButtonOKClick()
     for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
         spin->interpretText();
 
-    // 1. and 2. A new password counts only once the user has typed it twice.
-    // A confirmed password is taken at once, even if the other one is then
-    // not confirmed; the confirmed text is what the edit keeps.
+    if (!TakeConfirmedPasswords(s))
+        return;
+    TakePrinterAndGhostscript(s);
+    TakeSettings(s, SettingControls());
+    s.JPEGRGB = RadioRGB->isChecked();
+    TakeWorkFolder(s);
+    s.TitleMode = RadioTitleFix->isChecked() ? 2 : RadioTitleFileName->isChecked() ? 1 : 0;
+    TakePaper(s);
+    s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : CheckBox256Bit->isChecked() ? 3 : 0;
+    TakeProhibitionSets(s);
+    s.TIFFQual = uint16_t(RoundHalfEven(SpinTIFFRes->value()));
+    s.TIFFExtension = TFExtButtons->checkedId() == 0;
+    TakePicturePosition(s);
+
+    // The dialog opens on its first page next time.
+    PageControl1->setCurrentIndex(0);
+    accept();
+}
+
+bool TFormOption::TakeConfirmedPasswords(ProgramState& s)
+{
+    // A new password counts only once the user has typed it twice. A
+    // confirmed password is taken at once, even if the other one is then not
+    // confirmed; the confirmed text is what the edit keeps.
     struct PasswordStep {
         PasswordEdit* edit;
         QString* stored;
@@ -1065,38 +1101,40 @@ void TFormOption::ButtonOKClick()
     for (const PasswordStep& step : steps) {
         QString typed = step.edit->text();
         if (!ConfirmChangedPassword(typed, *step.stored, step.prompt))
-            return;
+            return false;
         if (typed != step.edit->text())
             step.edit->setText(typed);
     }
+    return true;
+}
 
-    // 3. A changed printer is looked up again before the next conversion.
+void TFormOption::TakePrinterAndGhostscript(ProgramState& s)
+{
+    // A changed printer is looked up again before the next conversion.
     const QString printer = ComboBoxPrinter->currentText();
     if (printer != s.Printer)
         s.PrinterIndex = -1;
     s.Printer = printer;
 
-    // 4. Ghostscript.
     if (s.GhostscriptPool && s.GhostscriptPool->Count() > 0) {
         const int gs = ComboBoxGhostscript->currentIndex();
         if (gs >= 0 && gs < s.GhostscriptPool->Count())
             s.ChosenGhostscript = s.GhostscriptPool->Item(gs);
     }
+}
 
-    // 5. Every control that shows one key as it is.
-    TakeSettings(s, SettingControls());
-    s.JPEGRGB = RadioRGB->isChecked();
+void TFormOption::TakeWorkFolder(ProgramState& s)
+{
     // An empty folder is no folder: a "/" made of it would send every work
     // file to the root, so the box goes off instead.
     s.PSDir = EditPSDir->text().trimmed().isEmpty() ? QString() : EditPSDir->text();
     s.UsePSDir = CheckBoxPSDir->isChecked() && !s.PSDir.isEmpty();
     if (!s.PSDir.isEmpty() && !s.PSDir.endsWith(QLatin1Char('/')))
         s.PSDir += QLatin1Char('/');
+}
 
-    // 6. Title.
-    s.TitleMode = RadioTitleFix->isChecked() ? 2 : RadioTitleFileName->isChecked() ? 1 : 0;
-
-    // 7. Paper.
+void TFormOption::TakePaper(ProgramState& s)
+{
     const int paper = ComboBoxPaper->currentIndex();
     if (paper == 0) {
         s.PaperFormat.clear();
@@ -1111,11 +1149,10 @@ void TFormOption::ButtonOKClick()
     }
     if (ComboBoxMeasure->currentIndex() >= 0)
         s.PaperMeasure = uint8_t(ComboBoxMeasure->currentIndex());
+}
 
-    // 8. Encryption and passwords.
-    s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : CheckBox256Bit->isChecked() ? 3 : 0;
-
-    // 9. The user-defined prohibition sets and their names.
+void TFormOption::TakeProhibitionSets(ProgramState& s)
+{
     for (int row = 0; row < 3; ++row) {
         uint8_t set = 0;
         for (int col = 0; col < 4; ++col) {
@@ -1124,12 +1161,11 @@ void TFormOption::ButtonOKClick()
         }
         s.ProhibitionSet[size_t(row) + 2] = set;
     }
+}
 
-    // 10. TIFF.
-    s.TIFFQual = uint16_t(RoundHalfEven(SpinTIFFRes->value()));
-    s.TIFFExtension = TFExtButtons->checkedId() == 0;
-
-    // 11. Pictures: the first pressed position button in column order.
+void TFormOption::TakePicturePosition(ProgramState& s)
+{
+    // The first pressed position button in column order.
     for (int id = 0; id < 9; ++id) {
         if (PositionButtons->button(id)->isChecked()) {
             s.GrPicturePosX = uint8_t(id / 3);
@@ -1137,10 +1173,6 @@ void TFormOption::ButtonOKClick()
             break;
         }
     }
-
-    // 12.
-    PageControl1->setCurrentIndex(0);
-    accept();
 }
 
 void TFormOption::SetControlsBusy(bool busy)
