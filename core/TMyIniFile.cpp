@@ -110,14 +110,25 @@ QString TMyIniFile::ReadString(const QString& section, const QString& key, const
     return e ? e->value : def;
 }
 
-int TMyIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+namespace {
+
+// The stored text read as a number by parse; def when it is empty or no
+// number.
+template <class Number>
+Number ParsedOr(const QString& text, Number def, Number (*parse)(const QString&, bool*))
 {
-    const QString text = ReadString(section, key, QString());
     if (text.isEmpty())
         return def;
     bool ok = false;
-    const int value = ParseInteger(text, &ok);
+    const Number value = parse(text, &ok);
     return ok ? value : def;
+}
+
+}  // namespace
+
+int TMyIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    return ParsedOr(ReadString(section, key, QString()), def, &ParseInteger);
 }
 
 bool TMyIniFile::ReadBool(const QString& section, const QString& key, bool def) const
@@ -127,12 +138,7 @@ bool TMyIniFile::ReadBool(const QString& section, const QString& key, bool def) 
 
 double TMyIniFile::ReadFloat(const QString& section, const QString& key, double def) const
 {
-    const QString text = ReadString(section, key, QString());
-    if (text.isEmpty())
-        return def;
-    bool ok = false;
-    const double value = ParseFloat(text, &ok);
-    return ok ? value : def;
+    return ParsedOr(ReadString(section, key, QString()), def, &ParseFloat);
 }
 
 int TMyIniFile::ReadBinaryStream(const QString& section, const QString& key, QByteArray& stream) const
