@@ -93,12 +93,30 @@ int RoundHalfEven(double value)
     return (int64_t(floor) % 2 == 0) ? int(floor) : int(floor) + 1;
 }
 
-QRadioButton* AddRadio(QButtonGroup* group, QBoxLayout* layout, const QString& text, int id)
+// A new control with its name, for tools (and tests) that find controls by
+// name.
+template <class Control, class... Args>
+Control* Named(const char* name, Args&&... args)
 {
-    auto* button = new QRadioButton(text);
-    group->addButton(button, id);
-    layout->addWidget(button);
-    return button;
+    auto* control = new Control(std::forward<Args>(args)...);
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// A group box of radio buttons, one a text, numbered from 0 in turn; returns
+// the box's layout for whatever else it holds.
+QVBoxLayout* RadioGroup(QObject* owner, QGroupBox*& box, QButtonGroup*& buttons, const QStringList& texts,
+                        const QString& title = QString())
+{
+    box = new QGroupBox(title);
+    buttons = new QButtonGroup(owner);
+    auto* layout = new QVBoxLayout(box);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* button = new QRadioButton(texts.at(i));
+        buttons->addButton(button, i);
+        layout->addWidget(button);
+    }
+    return layout;
 }
 
 void CheckRadio(QButtonGroup* group, int id)
@@ -118,8 +136,7 @@ TFormOption::TFormOption(ProgramState& state, QWidget* owner) : QDialog(owner), 
     new ElFormCaption(this);
 
     auto* main = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = Named<QTabWidget>("PageControl1", this);
     main->addWidget(PageControl1);
 
     TabSheetSettings = new QWidget;
@@ -130,8 +147,7 @@ TFormOption::TFormOption(ProgramState& state, QWidget* owner) : QDialog(owner), 
     PageControl1->addTab(TabSheetOutput, QString());
 
     auto* outputLayout = new QVBoxLayout(TabSheetOutput);
-    PageControl2 = new QTabWidget(TabSheetOutput);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2 = Named<QTabWidget>("PageControl2", TabSheetOutput);
     outputLayout->addWidget(PageControl2);
     TabSheetPDF = new QWidget;
     TabSheetEncryption = new QWidget;
@@ -164,18 +180,15 @@ void TFormOption::BuildSettingsPage()
     auto* layout = new QVBoxLayout(TabSheetSettings);
 
     LabelGhostscript = new QLabel;
-    ComboBoxGhostscript = new QComboBox;
-    ComboBoxGhostscript->setObjectName(QStringLiteral("ComboBoxGhostscript"));
+    ComboBoxGhostscript = Named<QComboBox>("ComboBoxGhostscript");
     LabelGhostscript->setBuddy(ComboBoxGhostscript);
     layout->addWidget(LabelGhostscript);
     layout->addWidget(ComboBoxGhostscript);
 
     LabelPrinter = new QLabel;
-    ComboBoxPrinter = new QComboBox;
-    ComboBoxPrinter->setObjectName(QStringLiteral("ComboBoxPrinter"));
+    ComboBoxPrinter = Named<QComboBox>("ComboBoxPrinter");
     LabelPrinter->setBuddy(ComboBoxPrinter);
-    ButtonTest = new QPushButton;
-    ButtonTest->setObjectName(QStringLiteral("ButtonTest"));
+    ButtonTest = Named<QPushButton>("ButtonTest");
     ButtonTest->setAutoDefault(false);
     layout->addWidget(LabelPrinter);
     auto* printerRow = new QHBoxLayout;
@@ -185,12 +198,10 @@ void TFormOption::BuildSettingsPage()
     connect(ButtonTest, &QPushButton::clicked, this, &TFormOption::ButtonTestClick);
 
     layout->addSpacing(8);
-    CheckBoxPSDir = new HtmlCheckBox;
-    CheckBoxPSDir->setObjectName(QStringLiteral("CheckBoxPSDir"));
+    CheckBoxPSDir = Named<HtmlCheckBox>("CheckBoxPSDir");
     layout->addWidget(CheckBoxPSDir);
     auto* folderRow = new QHBoxLayout;
-    EditPSDir = new QLineEdit;
-    EditPSDir->setObjectName(QStringLiteral("EditPSDir"));
+    EditPSDir = Named<QLineEdit>("EditPSDir");
     ButtonPSDir = new QToolButton;
     ButtonPSDir->setText(QStringLiteral("..."));
     folderRow->addSpacing(20);
@@ -200,18 +211,14 @@ void TFormOption::BuildSettingsPage()
     connect(CheckBoxPSDir, &QCheckBox::toggled, this, &TFormOption::CheckBoxPSDirClick);
     connect(ButtonPSDir, &QToolButton::clicked, this, &TFormOption::ButtonPSDirClick);
 
-    CheckBoxDelPS = new HtmlCheckBox;
-    CheckBoxDelPS->setObjectName(QStringLiteral("CheckBoxDelPS"));
-    CheckBoxRenamePS = new HtmlCheckBox;
-    CheckBoxRenamePS->setObjectName(QStringLiteral("CheckBoxRenamePS"));
+    CheckBoxDelPS = Named<HtmlCheckBox>("CheckBoxDelPS");
+    CheckBoxRenamePS = Named<HtmlCheckBox>("CheckBoxRenamePS");
     layout->addWidget(CheckBoxDelPS);
     layout->addWidget(CheckBoxRenamePS);
 
     auto* protRow = new QHBoxLayout;
-    CheckBoxCreateProt = new HtmlCheckBox;
-    CheckBoxCreateProt->setObjectName(QStringLiteral("CheckBoxCreateProt"));
-    ButtonProtocol = new QToolButton;
-    ButtonProtocol->setObjectName(QStringLiteral("ButtonProtocol"));
+    CheckBoxCreateProt = Named<HtmlCheckBox>("CheckBoxCreateProt");
+    ButtonProtocol = Named<QToolButton>("ButtonProtocol");
     ButtonProtocol->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     protRow->addWidget(CheckBoxCreateProt, 1);
     protRow->addWidget(ButtonProtocol);
@@ -221,8 +228,7 @@ void TFormOption::BuildSettingsPage()
     // How long one Ghostscript or office job may take.
     auto* timeoutRow = new QHBoxLayout;
     LabelJobTimeout = new QLabel;
-    SpinJobTimeout = new QSpinBox;
-    SpinJobTimeout->setObjectName(QStringLiteral("SpinJobTimeout"));
+    SpinJobTimeout = Named<QSpinBox>("SpinJobTimeout");
     SpinJobTimeout->setRange(0, ProgramState::kMaxJobTimeout);
     LabelJobTimeout->setBuddy(SpinJobTimeout);
     timeoutRow->addWidget(LabelJobTimeout, 1);
@@ -231,8 +237,7 @@ void TFormOption::BuildSettingsPage()
     // How many files a run converts side by side.
     auto* jobsRow = new QHBoxLayout;
     LabelJobs = new QLabel;
-    SpinJobs = new QSpinBox;
-    SpinJobs->setObjectName(QStringLiteral("SpinJobs"));
+    SpinJobs = Named<QSpinBox>("SpinJobs");
     SpinJobs->setRange(0, ProgramState::kMaxJobs);
     LabelJobs->setBuddy(SpinJobs);
     jobsRow->addWidget(LabelJobs, 1);
@@ -250,11 +255,7 @@ void TFormOption::BuildInputPage()
     layout->addStretch(1);
     auto* conv = new QGridLayout(GroupBoxConvBmp);
 
-    RadioGroupPaperBmp = new QGroupBox;
-    PaperBmpButtons = new QButtonGroup(this);
-    auto* paperLayout = new QVBoxLayout(RadioGroupPaperBmp);
-    for (int i = 0; i < 3; ++i)
-        AddRadio(PaperBmpButtons, paperLayout, QString(), i);
+    RadioGroup(this, RadioGroupPaperBmp, PaperBmpButtons, QStringList(3, QString()));
     conv->addWidget(RadioGroupPaperBmp, 0, 0);
 
     GroupBoxPlaceBmp = new QGroupBox;
@@ -302,20 +303,14 @@ void TFormOption::BuildPdfPage()
 {
     auto* layout = new QGridLayout(TabSheetPDF);
 
-    RadioGroupGrafQual = new QGroupBox;
-    GrafQualButtons = new QButtonGroup(this);
-    auto* qual = new QVBoxLayout(RadioGroupGrafQual);
-    const char* qualities[] = {"", "96 dpi", "120 dpi", "300 dpi", "600 dpi"};
-    for (int i = 0; i < 5; ++i)
-        AddRadio(GrafQualButtons, qual, QString::fromLatin1(qualities[i]), i);
+    RadioGroup(this, RadioGroupGrafQual, GrafQualButtons,
+               {QString(), QStringLiteral("96 dpi"), QStringLiteral("120 dpi"), QStringLiteral("300 dpi"),
+                QStringLiteral("600 dpi")});
     layout->addWidget(RadioGroupGrafQual, 0, 0);
 
-    RadioGroupAcrobat = new QGroupBox;
-    AcrobatButtons = new QButtonGroup(this);
-    auto* acro = new QVBoxLayout(RadioGroupAcrobat);
-    for (int i = 0; i < 3; ++i)
-        AddRadio(AcrobatButtons, acro, QStringLiteral("Acrobat %1").arg(3 + i), i);
-    acro->addStretch(1);
+    RadioGroup(this, RadioGroupAcrobat, AcrobatButtons,
+               {QStringLiteral("Acrobat 3"), QStringLiteral("Acrobat 4"), QStringLiteral("Acrobat 5")})
+        ->addStretch(1);
     layout->addWidget(RadioGroupAcrobat, 1, 0);
 
     GroupBoxDocTitle = new QGroupBox;
@@ -329,15 +324,12 @@ void TFormOption::BuildPdfPage()
     titleGroup->addButton(RadioTitleFix, 2);
     EditTitlePrefix = new QLineEdit;
     EditTitleSuffix = new QLineEdit;
-    EditTitleFix = new QLineEdit;
-    EditTitleFix->setObjectName(QStringLiteral("EditTitleFix"));
+    EditTitleFix = Named<QLineEdit>("EditTitleFix");
     RadioTitleFix->setAccessibleName(QStringLiteral("EditTitleFix"));
     title->addWidget(RadioNoTitleChange, 0, 0, 1, 3);
     title->addWidget(RadioTitleFileName, 1, 0, 1, 3);
-    auto* prefixLabel = new QLabel;
-    prefixLabel->setObjectName(QStringLiteral("LabelTitlePrefix"));
-    auto* suffixLabel = new QLabel;
-    suffixLabel->setObjectName(QStringLiteral("LabelTitleSuffix"));
+    auto* prefixLabel = Named<QLabel>("LabelTitlePrefix");
+    auto* suffixLabel = Named<QLabel>("LabelTitleSuffix");
     title->addWidget(prefixLabel, 2, 1);
     title->addWidget(EditTitlePrefix, 2, 2);
     title->addWidget(suffixLabel, 3, 1);
@@ -356,19 +348,13 @@ void TFormOption::BuildPdfPage()
 
     GroupBoxPaper = new QGroupBox;
     auto* paper = new QGridLayout(GroupBoxPaper);
-    ComboBoxPaper = new QComboBox;
-    ComboBoxPaper->setObjectName(QStringLiteral("ComboBoxPaper"));
+    ComboBoxPaper = Named<QComboBox>("ComboBoxPaper");
     ComboBoxPaper->setMaxVisibleItems(20);
-    ComboBoxMeasure = new QComboBox;
-    ComboBoxMeasure->setObjectName(QStringLiteral("ComboBoxMeasure"));
-    EditPaperW = new PaperSizeSpinBox(this);
-    EditPaperW->setObjectName(QStringLiteral("EditPaperW"));
-    EditPaperH = new PaperSizeSpinBox(this);
-    EditPaperH->setObjectName(QStringLiteral("EditPaperH"));
-    auto* widthLabel = new QLabel;
-    widthLabel->setObjectName(QStringLiteral("LabelPaperWidth"));
-    auto* heightLabel = new QLabel;
-    heightLabel->setObjectName(QStringLiteral("LabelPaperHeight"));
+    ComboBoxMeasure = Named<QComboBox>("ComboBoxMeasure");
+    EditPaperW = Named<PaperSizeSpinBox>("EditPaperW", this);
+    EditPaperH = Named<PaperSizeSpinBox>("EditPaperH", this);
+    auto* widthLabel = Named<QLabel>("LabelPaperWidth");
+    auto* heightLabel = Named<QLabel>("LabelPaperHeight");
     widthLabel->setBuddy(EditPaperW);
     heightLabel->setBuddy(EditPaperH);
     paper->addWidget(ComboBoxPaper, 0, 0);
@@ -389,12 +375,9 @@ void TFormOption::BuildEncryptionPage()
 
     GroupBoxEncryption = new QGroupBox;
     auto* enc = new QVBoxLayout(GroupBoxEncryption);
-    CheckBox40Bit = new HtmlCheckBox;
-    CheckBox40Bit->setObjectName(QStringLiteral("CheckBox40Bit"));
-    CheckBox128Bit = new HtmlCheckBox;
-    CheckBox128Bit->setObjectName(QStringLiteral("CheckBox128Bit"));
-    CheckBox256Bit = new HtmlCheckBox;
-    CheckBox256Bit->setObjectName(QStringLiteral("CheckBox256Bit"));
+    CheckBox40Bit = Named<HtmlCheckBox>("CheckBox40Bit");
+    CheckBox128Bit = Named<HtmlCheckBox>("CheckBox128Bit");
+    CheckBox256Bit = Named<HtmlCheckBox>("CheckBox256Bit");
     enc->addWidget(CheckBox40Bit);
     enc->addWidget(CheckBox128Bit);
     enc->addWidget(CheckBox256Bit);
@@ -414,14 +397,10 @@ void TFormOption::BuildEncryptionPage()
 
     GroupBoxPasswords = new QGroupBox;
     auto* pw = new QFormLayout(GroupBoxPasswords);
-    EditOpenPassword = new PasswordEdit;
-    EditOpenPassword->setObjectName(QStringLiteral("EditOpenPassword"));
-    EditProtPassword = new PasswordEdit;
-    EditProtPassword->setObjectName(QStringLiteral("EditProtPassword"));
-    auto* openLabel = new QLabel;
-    openLabel->setObjectName(QStringLiteral("LabelPswOpen"));
-    auto* protLabel = new QLabel;
-    protLabel->setObjectName(QStringLiteral("LabelPswProt"));
+    EditOpenPassword = Named<PasswordEdit>("EditOpenPassword");
+    EditProtPassword = Named<PasswordEdit>("EditProtPassword");
+    auto* openLabel = Named<QLabel>("LabelPswOpen");
+    auto* protLabel = Named<QLabel>("LabelPswProt");
     openLabel->setBuddy(EditOpenPassword);
     protLabel->setBuddy(EditProtPassword);
     pw->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -452,10 +431,8 @@ void TFormOption::BuildGraphicsPage()
 
     GroupBoxDPI = new QGroupBox;
     auto* dpi = new QFormLayout(GroupBoxDPI);
-    SpinDPIx = new QSpinBox;
-    SpinDPIx->setObjectName(QStringLiteral("SpinDPIx"));
-    SpinDPIy = new QSpinBox;
-    SpinDPIy->setObjectName(QStringLiteral("SpinDPIy"));
+    SpinDPIx = Named<QSpinBox>("SpinDPIx");
+    SpinDPIy = Named<QSpinBox>("SpinDPIy");
     for (QSpinBox* s : {SpinDPIx, SpinDPIy}) {
         s->setRange(1, 600);
         s->setValue(72);
@@ -473,16 +450,13 @@ void TFormOption::BuildGraphicsPage()
     colourGroup->addButton(RadioRGB, 1);
     jpeg->addWidget(RadioGray, 0, 0);
     jpeg->addWidget(RadioRGB, 0, 1);
-    auto* qualityLabel = new QLabel;
-    qualityLabel->setObjectName(QStringLiteral("LabelQuality"));
-    TrackBarJPEGQual = new QSlider(Qt::Horizontal);
-    TrackBarJPEGQual->setObjectName(QStringLiteral("TrackBarJPEGQual"));
+    auto* qualityLabel = Named<QLabel>("LabelQuality");
+    TrackBarJPEGQual = Named<QSlider>("TrackBarJPEGQual", Qt::Horizontal);
     TrackBarJPEGQual->setRange(0, 100);
     TrackBarJPEGQual->setTickInterval(10);
     TrackBarJPEGQual->setTickPosition(QSlider::TicksBelow);
     TrackBarJPEGQual->setPageStep(10);
-    LabelJPEGQual = new QLabel;
-    LabelJPEGQual->setObjectName(QStringLiteral("LabelJPEGQual"));
+    LabelJPEGQual = Named<QLabel>("LabelJPEGQual");
     LabelJPEGQual->setMinimumWidth(LabelJPEGQual->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     jpeg->addWidget(qualityLabel, 1, 0);
     jpeg->addWidget(TrackBarJPEGQual, 1, 1);
@@ -490,11 +464,7 @@ void TFormOption::BuildGraphicsPage()
     connect(TrackBarJPEGQual, &QSlider::valueChanged, this, &TFormOption::TrackBarJPEGQualChange);
     layout->addWidget(GroupBoxJPEG, 1, 0);
 
-    RadioGroupBmpColor = new QGroupBox(QStringLiteral("BMP / PCX / PNG"));
-    BmpColorButtons = new QButtonGroup(this);
-    auto* colours = new QVBoxLayout(RadioGroupBmpColor);
-    for (int i = 0; i < 5; ++i)
-        AddRadio(BmpColorButtons, colours, QString(), i);
+    RadioGroup(this, RadioGroupBmpColor, BmpColorButtons, QStringList(5, QString()), QStringLiteral("BMP / PCX / PNG"));
     layout->addWidget(RadioGroupBmpColor, 0, 1, 2, 1);
     layout->setRowStretch(2, 1);
 }
@@ -504,10 +474,8 @@ void TFormOption::BuildTiffPage()
     auto* layout = new QGridLayout(TabSheetTIFF);
 
     auto* resRow = new QHBoxLayout;
-    auto* resLabel = new QLabel;
-    resLabel->setObjectName(QStringLiteral("LabelTIFFRes"));
-    SpinTIFFRes = new QDoubleSpinBox;
-    SpinTIFFRes->setObjectName(QStringLiteral("SpinTIFFRes"));
+    auto* resLabel = Named<QLabel>("LabelTIFFRes");
+    SpinTIFFRes = Named<QDoubleSpinBox>("SpinTIFFRes");
     SpinTIFFRes->setRange(1.0, 600.0);
     SpinTIFFRes->setDecimals(1);
     SpinTIFFRes->setSuffix(QStringLiteral(" dpi"));
@@ -517,19 +485,10 @@ void TFormOption::BuildTiffPage()
     resRow->addStretch(1);
     layout->addLayout(resRow, 0, 0, 1, 2);
 
-    RadioGroupTFExt = new QGroupBox;
-    TFExtButtons = new QButtonGroup(this);
-    auto* ext = new QVBoxLayout(RadioGroupTFExt);
-    AddRadio(TFExtButtons, ext, QStringLiteral("TIFF"), 0);
-    AddRadio(TFExtButtons, ext, QStringLiteral("TIF"), 1);
-    ext->addStretch(1);
+    RadioGroup(this, RadioGroupTFExt, TFExtButtons, {QStringLiteral("TIFF"), QStringLiteral("TIF")})->addStretch(1);
     layout->addWidget(RadioGroupTFExt, 1, 0);
 
-    RadioGroupTFCompr = new QGroupBox;
-    TFComprButtons = new QButtonGroup(this);
-    auto* compr = new QVBoxLayout(RadioGroupTFCompr);
-    for (int i = 0; i < 8; ++i)
-        AddRadio(TFComprButtons, compr, QString(), i);
+    RadioGroup(this, RadioGroupTFCompr, TFComprButtons, QStringList(8, QString()));
     layout->addWidget(RadioGroupTFCompr, 1, 1);
     layout->setRowStretch(2, 1);
 }
@@ -537,24 +496,20 @@ void TFormOption::BuildTiffPage()
 void TFormOption::BuildBottomRow(QBoxLayout* main)
 {
     auto* row = new QHBoxLayout;
-    ButtonSupportInfo = new QToolButton;
-    ButtonSupportInfo->setObjectName(QStringLiteral("ButtonSupportInfo"));
+    ButtonSupportInfo = Named<QToolButton>("ButtonSupportInfo");
     ButtonSupportInfo->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(ButtonSupportInfo, &QToolButton::clicked, this, &TFormOption::ButtonSupportInfoClick);
 
-    LinkLabel = new QLabel;
-    LinkLabel->setObjectName(QStringLiteral("LinkLabel"));
+    LinkLabel = Named<QLabel>("LinkLabel");
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LinkLabel->setOpenExternalLinks(false);
     connect(LinkLabel, &QLabel::linkActivated, this,
             [](const QString& link) { OpenOnDesktop(link); });
 
-    ButtonOK = new HtmlButton;
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK = Named<HtmlButton>("ButtonOK");
     ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton;
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel = Named<QPushButton>("ButtonCancel");
     ButtonCancel->setAutoDefault(false);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormOption::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormOption::reject);
