@@ -161,18 +161,18 @@ bool ReadsAsCommand(const QString& name)
 
 void CheckFileName(const QString& name)
 {
+    QString text;
     if (BreaksLine(name))
-        throw ItemFailure(FillPlaceholders(
-            LangString(
-                "Main", "GsNameBreaksLine",
-                "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name einen Zeilenumbruch, ein Anführungszeichen oder ein anderes Steuerzeichen enthält oder auf einen umgekehrten Schrägstrich endet. Bitte benennen Sie die Datei um."),
-            {Printable(name)}));
-    if (ReadsAsCommand(name))
-        throw ItemFailure(FillPlaceholders(
-            LangString(
-                "Main", "GsNameIsOption",
-                "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name mit „-“, „@“, „%“ oder „|“ beginnt und von Ghostscript als Befehl gelesen würde. Bitte benennen Sie die Datei um."),
-            {Printable(name)}));
+        text = LangString(
+            "Main", "GsNameBreaksLine",
+            "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name einen Zeilenumbruch, ein Anführungszeichen oder ein anderes Steuerzeichen enthält oder auf einen umgekehrten Schrägstrich endet. Bitte benennen Sie die Datei um.");
+    else if (ReadsAsCommand(name))
+        text = LangString(
+            "Main", "GsNameIsOption",
+            "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name mit „-“, „@“, „%“ oder „|“ beginnt und von Ghostscript als Befehl gelesen würde. Bitte benennen Sie die Datei um.");
+    else
+        return;
+    throw ItemFailure(FillPlaceholders(text, {Printable(name)}));
 }
 
 // A setting written as one word of the parameter file.
