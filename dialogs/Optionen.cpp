@@ -103,14 +103,21 @@ Control* Named(const char* name, Args&&... args)
     return control;
 }
 
+// A new group box (in box) and its layout.
+template <class Layout>
+Layout* InGroup(QGroupBox*& box, const QString& title = QString())
+{
+    box = new QGroupBox(title);
+    return new Layout(box);
+}
+
 // A group box of radio buttons, one a text, numbered from 0 in turn; returns
 // the box's layout for whatever else it holds.
 QVBoxLayout* RadioGroup(QObject* owner, QGroupBox*& box, QButtonGroup*& buttons, const QStringList& texts,
                         const QString& title = QString())
 {
-    box = new QGroupBox(title);
+    auto* layout = InGroup<QVBoxLayout>(box, title);
     buttons = new QButtonGroup(owner);
-    auto* layout = new QVBoxLayout(box);
     for (int i = 0; i < texts.size(); ++i) {
         auto* button = new QRadioButton(texts.at(i));
         buttons->addButton(button, i);
@@ -139,24 +146,19 @@ TFormOption::TFormOption(ProgramState& state, QWidget* owner) : QDialog(owner), 
     PageControl1 = Named<QTabWidget>("PageControl1", this);
     main->addWidget(PageControl1);
 
-    TabSheetSettings = new QWidget;
-    TabSheetInput = new QWidget;
-    TabSheetOutput = new QWidget;
-    PageControl1->addTab(TabSheetSettings, QString());
-    PageControl1->addTab(TabSheetInput, QString());
-    PageControl1->addTab(TabSheetOutput, QString());
+    // The pages get their captions with the other texts.
+    auto addPages = [](QTabWidget* pages, std::initializer_list<QWidget**> sheets) {
+        for (QWidget** sheet : sheets) {
+            *sheet = new QWidget;
+            pages->addTab(*sheet, QString());
+        }
+    };
+    addPages(PageControl1, {&TabSheetSettings, &TabSheetInput, &TabSheetOutput});
 
     auto* outputLayout = new QVBoxLayout(TabSheetOutput);
     PageControl2 = Named<QTabWidget>("PageControl2", TabSheetOutput);
     outputLayout->addWidget(PageControl2);
-    TabSheetPDF = new QWidget;
-    TabSheetEncryption = new QWidget;
-    TabSheetGraphics = new QWidget;
-    TabSheetTIFF = new QWidget;
-    PageControl2->addTab(TabSheetPDF, QString());
-    PageControl2->addTab(TabSheetEncryption, QString());
-    PageControl2->addTab(TabSheetGraphics, QString());
-    PageControl2->addTab(TabSheetTIFF, QString());
+    addPages(PageControl2, {&TabSheetPDF, &TabSheetEncryption, &TabSheetGraphics, &TabSheetTIFF});
 
     BuildSettingsPage();
     BuildInputPage();
@@ -288,8 +290,7 @@ void TFormOption::BuildInputPage()
     }
     conv->addWidget(GroupBoxPlaceBmp, 0, 1);
 
-    GroupBoxPapersett = new QGroupBox;
-    auto* margins = new QFormLayout(GroupBoxPapersett);
+    auto* margins = InGroup<QFormLayout>(GroupBoxPapersett);
     for (QSpinBox** spin : {&SpinBorderLeft, &SpinBorderRight, &SpinBorderTop, &SpinBorderBottom}) {
         *spin = new QSpinBox;
         (*spin)->setRange(0, 999);
@@ -313,8 +314,7 @@ void TFormOption::BuildPdfPage()
         ->addStretch(1);
     layout->addWidget(RadioGroupAcrobat, 1, 0);
 
-    GroupBoxDocTitle = new QGroupBox;
-    auto* title = new QGridLayout(GroupBoxDocTitle);
+    auto* title = InGroup<QGridLayout>(GroupBoxDocTitle);
     RadioNoTitleChange = new QRadioButton;
     RadioTitleFileName = new QRadioButton;
     RadioTitleFix = new QRadioButton;
@@ -346,8 +346,7 @@ void TFormOption::BuildPdfPage()
     });
     layout->addWidget(GroupBoxDocTitle, 0, 1);
 
-    GroupBoxPaper = new QGroupBox;
-    auto* paper = new QGridLayout(GroupBoxPaper);
+    auto* paper = InGroup<QGridLayout>(GroupBoxPaper);
     ComboBoxPaper = Named<QComboBox>("ComboBoxPaper");
     ComboBoxPaper->setMaxVisibleItems(20);
     ComboBoxMeasure = Named<QComboBox>("ComboBoxMeasure");
@@ -373,8 +372,7 @@ void TFormOption::BuildEncryptionPage()
 {
     auto* layout = new QGridLayout(TabSheetEncryption);
 
-    GroupBoxEncryption = new QGroupBox;
-    auto* enc = new QVBoxLayout(GroupBoxEncryption);
+    auto* enc = InGroup<QVBoxLayout>(GroupBoxEncryption);
     CheckBox40Bit = Named<HtmlCheckBox>("CheckBox40Bit");
     CheckBox128Bit = Named<HtmlCheckBox>("CheckBox128Bit");
     CheckBox256Bit = Named<HtmlCheckBox>("CheckBox256Bit");
@@ -395,8 +393,7 @@ void TFormOption::BuildEncryptionPage()
     }
     layout->addWidget(GroupBoxEncryption, 0, 0);
 
-    GroupBoxPasswords = new QGroupBox;
-    auto* pw = new QFormLayout(GroupBoxPasswords);
+    auto* pw = InGroup<QFormLayout>(GroupBoxPasswords);
     EditOpenPassword = Named<PasswordEdit>("EditOpenPassword");
     EditProtPassword = Named<PasswordEdit>("EditProtPassword");
     auto* openLabel = Named<QLabel>("LabelPswOpen");
@@ -408,8 +405,7 @@ void TFormOption::BuildEncryptionPage()
     pw->addRow(protLabel, EditProtPassword);
     layout->addWidget(GroupBoxPasswords, 0, 1);
 
-    GroupBoxPermissions = new QGroupBox;
-    auto* perm = new QGridLayout(GroupBoxPermissions);
+    auto* perm = InGroup<QGridLayout>(GroupBoxPermissions);
     for (int row = 0; row < 3; ++row) {
         EditSetName[size_t(row)] = new QLineEdit;
         EditSetName[size_t(row)]->setObjectName(QStringLiteral("EditSetName%1").arg(row + 1));
@@ -429,8 +425,7 @@ void TFormOption::BuildGraphicsPage()
 {
     auto* layout = new QGridLayout(TabSheetGraphics);
 
-    GroupBoxDPI = new QGroupBox;
-    auto* dpi = new QFormLayout(GroupBoxDPI);
+    auto* dpi = InGroup<QFormLayout>(GroupBoxDPI);
     SpinDPIx = Named<QSpinBox>("SpinDPIx");
     SpinDPIy = Named<QSpinBox>("SpinDPIy");
     for (QSpinBox* s : {SpinDPIx, SpinDPIy}) {
@@ -441,8 +436,7 @@ void TFormOption::BuildGraphicsPage()
     dpi->addRow(QStringLiteral("y:"), SpinDPIy);
     layout->addWidget(GroupBoxDPI, 0, 0);
 
-    GroupBoxJPEG = new QGroupBox(QStringLiteral("JPEG"));
-    auto* jpeg = new QGridLayout(GroupBoxJPEG);
+    auto* jpeg = InGroup<QGridLayout>(GroupBoxJPEG, QStringLiteral("JPEG"));
     RadioGray = new QRadioButton;
     RadioRGB = new QRadioButton(QStringLiteral("RGB"));
     auto* colourGroup = new QButtonGroup(this);
