@@ -15,8 +15,6 @@
 
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace {
 
 // No document application is there: no front end chose one, the one chosen
@@ -62,9 +60,10 @@ QString NoDocPrintText(const QString& message)
 
 UniCodeException NoDocPrint(const QString& message) { return UniCodeException(NoDocPrintText(message)); }
 
-// The document application could not open the file.
-struct OpenFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// The document application could not open the file; carries its reason as
+// the user reads it.
+struct OpenFailure : UniCodeException {
+    using UniCodeException::UniCodeException;
 };
 
 }  // namespace
@@ -189,7 +188,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             } catch (const platform::JobStopped&) {
                 throw;
             } catch (const std::exception& e) {
-                throw OpenFailure(ExceptionText(e).toStdString());
+                throw OpenFailure(ExceptionText(e));
             }
         }
         WriteProtocol(QStringLiteral("Dokument verbunden"));
