@@ -1099,7 +1099,7 @@ void TFormMainPDF::closeEvent(QCloseEvent* event)
     try {
         FormDestroy();
     } catch (const std::exception& e) {
-        MessageDlg(QString(), QString::fromStdString(e.what()), mtError, MsgButtons({mbOK}));
+        MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
     }
     event->accept();
 }

@@ -103,9 +103,11 @@ QString JoinPaths(const QList<Entry>& list)
 
 void ShowError(const QString& failureText)
 {
-    MessageDlg(QString(), ReplaceFirst(LangString("Main", "ConvertError", "Beim Konvertieren der Dokumente trat ein Fehler auf:%s"),
-                                       QStringLiteral("%s"), QStringLiteral("\n\n") + failureText),
-               mtError, MsgButtons({mbOK}));
+    MessageDlg(
+        QString(),
+        FillPlaceholders(LangString("Main", "ConvertError", "Beim Konvertieren der Dokumente trat ein Fehler auf:%s"),
+                         {QStringLiteral("\n\n") + failureText}),
+        mtError, MsgButtons({mbOK}));
 }
 
 // The file a path leads to, through links and the run's blank-free aliases,
@@ -174,8 +176,11 @@ public:
                 return QString();
             }
         }
-        return ReplaceFirst(LangString("Main", "OutputInUse", "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
-                            QStringLiteral("%s"), identity);
+        return FillPlaceholders(
+            LangString(
+                "Main", "OutputInUse",
+                "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
+            {identity});
     }
 
     // The job that holds file and is not over yet; 0 when there is none
@@ -335,8 +340,8 @@ QString EmptyInputFailure(const QString& file)
     const QFileInfo info(file);
     if (!info.isFile() || info.size() > 0)
         return QString();
-    return ReplaceFirst(LangString("Main", "EmptyInput", "Die Datei %s ist leer; es gibt nichts zu konvertieren."),
-                        QStringLiteral("%s"), FileIdentity(file));
+    return FillPlaceholders(LangString("Main", "EmptyInput", "Die Datei %s ist leer; es gibt nichts zu konvertieren."),
+                            {FileIdentity(file)});
 }
 
 // The work file's size in the log (-1: there is none).
@@ -597,9 +602,10 @@ void Run::Classify()
         MessageDlg(LangString("Main", "GraphicError1", "Eine ausgewählte Datei wird nicht konvertiert."), end, mtWarning,
                    MsgButtons({mbOK}));
     else if (refused > 1)
-        MessageDlg(ReplaceFirst(LangString("Main", "GraphicErrorMore", "%d ausgewählte Dateien werden nicht konvertiert."),
-                                QStringLiteral("%d"), QString::number(refused)),
-                   end, mtWarning, MsgButtons({mbOK}));
+        MessageDlg(
+            FillPlaceholders(LangString("Main", "GraphicErrorMore", "%d ausgewählte Dateien werden nicht konvertiert."),
+                             {QString::number(refused)}),
+            end, mtWarning, MsgButtons({mbOK}));
 }
 
 void Run::DropVanishedFiles()
@@ -993,8 +999,9 @@ void Run::Close()
         ShowError(m_report.Failures.join('\n'));
     if (m_report.SuccessCount > 0)
         MessageDlg(QString(),
-                   ReplaceFirst(LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."),
-                                QStringLiteral("%d"), QString::number(m_report.SuccessCount)),
+                   FillPlaceholders(
+                       LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."),
+                       {QString::number(m_report.SuccessCount)}),
                    mtInformation, MsgButtons({mbOK}));
 }
 
@@ -1006,11 +1013,14 @@ ConversionReport Run::Execute()
         return m_report;
     }
     if (!m_state.ChosenGhostscript) {
-        MessageDlg(QString(),
-                   ReplaceFirst(LangString("Main", "NoGsWin32c",
-                                           "Ghostscript (%s) wurde nicht gefunden. Bitte überprüfen Sie, ob Ghostscript installiert ist und ob Ghostscript in den Einstellungen korrekt eingetragen ist."),
-                                QStringLiteral("%s"), QStringLiteral("gs")),
-                   mtError, MsgButtons({mbOK}));
+        MessageDlg(
+            QString(),
+            FillPlaceholders(
+                LangString(
+                    "Main", "NoGsWin32c",
+                    "Ghostscript (%s) wurde nicht gefunden. Bitte überprüfen Sie, ob Ghostscript installiert ist und ob Ghostscript in den Einstellungen korrekt eingetragen ist."),
+                {QStringLiteral("gs")}),
+            mtError, MsgButtons({mbOK}));
         return m_report;
     }
     m_report.Started = true;

@@ -1,6 +1,7 @@
 #include "engine/WordAutomation.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 
 #include "core/LanguageFile.h"
 #include "core/OwnFiles.h"
@@ -14,12 +15,14 @@
 
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace {
 
+// No document application is there: no front end chose one, the one chosen
+// gave no connection, or it is gone.
+platform::Failure NoApplication() { return platform::Failure(platform::FailureKind::NotConnected, QString()); }
+
 // Until a front end chooses one, there is no document application.
-std::shared_ptr<OfficeApplication> NoBackend() { throw std::runtime_error("No document application was chosen."); }
+std::shared_ptr<OfficeApplication> NoBackend() { throw NoApplication(); }
 
 OfficeConnector& Backend()
 {
@@ -57,9 +60,10 @@ QString NoDocPrintText(const QString& message)
 
 UniCodeException NoDocPrint(const QString& message) { return UniCodeException(NoDocPrintText(message)); }
 
-// The document application could not open the file.
-struct OpenFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// The document application could not open the file; carries its reason as
+// the user reads it.
+struct OpenFailure : UniCodeException {
+    using UniCodeException::UniCodeException;
 };
 
 // The rest of a document's print in the background, failing as the print
@@ -121,7 +125,7 @@ void WordAutomation::StartWord()
     auto attempt = [&] {
         std::shared_ptr<OfficeApplication> app = connect();
         if (!app)
-            throw std::runtime_error("The document application gave no connection.");
+            throw NoApplication();
         return app;
     };
     m_app.reset();
@@ -176,7 +180,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         m_reconnect = false;
     }
     if (!m_app)
-        throw NoDocPrint(QStringLiteral("The document application is not connected."));
+        throw NoDocPrint(FailureText(NoApplication()));
 
     std::shared_ptr<OfficeDocument> doc;
     const QString dir = ShortPath(DirectoryPart(path));
@@ -208,7 +212,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             } catch (const platform::JobStopped&) {
                 throw;
             } catch (const std::exception& e) {
-                throw OpenFailure(ExceptionText(e).toStdString());
+                throw OpenFailure(ExceptionText(e));
             }
         }
         WriteProtocol(QStringLiteral("Dokument verbunden"));
@@ -299,7 +303,7 @@ void WordAutomation::FinishWord()
     if (!m_app && m_reconnect)
         return;
     if (!m_app)
-        throw std::runtime_error("The document application is not connected.");
+        throw NoApplication();
     WriteProtocol(QStringLiteral("vor Printer ruecksetzen"));
     m_app->SetActivePrinter(m_savedPrinter);
     WriteProtocol(QStringLiteral("nach Printer ruecksetzen"));
