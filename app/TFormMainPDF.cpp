@@ -14,12 +14,11 @@
 #include "core/MessageDlg.h"
 #include "core/OutputFolders.h"
 #include "core/Protocol.h"
-#include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "engine/ConversionRun.h"
+#include "engine/ProgramStart.h"
 #include "core/Tools.h"
 #include "core/UniCodeException.h"
-#include "ghostscript/UGhostscript.h"
 #include "dialogs/InfoUnitTovel.h"
 #include "dialogs/Optionen.h"
 #include "platform/SystemInfo.h"
@@ -139,26 +138,9 @@ void TFormMainPDF::FormCreate()
             b->setFixedHeight(b->height() + 7);
     }
 
-    // The installed Ghostscript programs.
-    m_state.GhostscriptPool = std::make_shared<TGhostscriptPool>();
-    m_state.ChosenGhostscript = nullptr;
-    // The two fixed prohibition sets: nothing and everything denied.
-    m_state.ProhibitionSet[0] = 0;
-    m_state.ProhibitionSet[1] = 15;
-
-    // Settings, with their effects on the window.
-    bool printerKeyWasEmpty = false;
-    {
-        const TMyIniFile ini(SettingsFileName());
-        const SettingsKey& printer = Setting("Printer");
-        printerKeyWasEmpty = ini.ReadString(QLatin1String(printer.section), QLatin1String(printer.name), QString()).isEmpty();
-    }
-    LoadSettings(*this);
-    ApplyLoadedSettings(printerKeyWasEmpty);
-
-    // Every session starts with separate outputs.
-    m_state.CombineOutput = false;
-    BuildLanguageMenu(m_menuSprache, m_state);
+    // The Ghostscript installations and the settings, loaded by the
+    // start-up both front ends share; the window shows what was loaded.
+    ApplyLoadedSettings(LoadProgramSettings(*this));
 }
 
 TFormMainPDF::~TFormMainPDF()
@@ -560,7 +542,7 @@ void TFormMainPDF::AddKeyboardAccess()
     m_buttonDelFile->setToolTip(m_buttonDelFile->toolTip() + QStringLiteral(" (Del)"));
 }
 
-void TFormMainPDF::ApplyLoadedSettings(bool printerKeyWasEmpty)
+void TFormMainPDF::ApplyLoadedSettings(const LoadedSettings& loaded)
 {
     FindAction(QStringLiteral("menuSchutzUser1"))->setText(m_state.User1);
     FindAction(QStringLiteral("menuSchutzUser2"))->setText(m_state.User2);
@@ -574,7 +556,7 @@ void TFormMainPDF::ApplyLoadedSettings(bool printerKeyWasEmpty)
     // With nothing stored the built-in PostScript printer has been taken,
     // which is all a new user needs: the request to choose a printer only
     // shows when there is none to take.
-    ShowPrinter(printerKeyWasEmpty && m_state.Printer.isEmpty());
+    ShowPrinter(loaded.printerKeyWasEmpty && m_state.Printer.isEmpty());
 
     // The TIFF entry joins the format menu at start.
     QAction* tif = AddRadio(m_menuAusgabeformat, m_formatGroup, QStringLiteral("menuTIF"), QStringLiteral("TIFF"), 4);
@@ -590,6 +572,10 @@ void TFormMainPDF::ApplyLoadedSettings(bool printerKeyWasEmpty)
     } else if (m_popupOutputDirs->actions().size() > 1) {
         m_popupOutputDirs->actions().at(1)->trigger();
     }
+
+    // Every session starts with separate outputs.
+    m_state.CombineOutput = false;
+    BuildLanguageMenu(m_menuSprache, m_state);
 }
 
 QAction* TFormMainPDF::FindAction(const QString& name) const
@@ -608,26 +594,6 @@ void TFormMainPDF::ShowPrinter(bool chooseHint)
 }
 
 // ---- Settings host ----
-
-void TFormMainPDF::ChooseGhostscript(const QString& storedPath)
-{
-    if (!m_state.GhostscriptPool)
-        return;
-    m_state.ChosenGhostscript = m_state.GhostscriptPool->FindByPath(storedPath);
-    if (!m_state.ChosenGhostscript)
-        m_state.ChosenGhostscript = m_state.GhostscriptPool->DefaultInstallation();
-}
-
-QString TFormMainPDF::ChosenGhostscriptPath() const
-{
-    return m_state.ChosenGhostscript ? m_state.ChosenGhostscript->ExePath() : QString();
-}
-
-void TFormMainPDF::ReleaseGhostscriptList()
-{
-    m_state.ChosenGhostscript = nullptr;
-    m_state.GhostscriptPool.reset();
-}
 
 void TFormMainPDF::RestoreViewState(const QByteArray& stream) { m_browser->RestoreViewState(stream); }
 
@@ -1133,7 +1099,7 @@ void TFormMainPDF::closeEvent(QCloseEvent* event)
     try {
         FormDestroy();
     } catch (const std::exception& e) {
-        MessageDlg(QString(), QString::fromStdString(e.what()), mtError, MsgButtons({mbOK}));
+        MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
     }
     event->accept();
 }

@@ -2,7 +2,7 @@
 
 #include "app/RunSummaryDialog.h"
 #include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "engine/ProgramStart.h"
 #include "engine/RunWindow.h"
 
 #include <QElapsedTimer>
@@ -25,7 +25,7 @@ class QWidget;
 // The main window. It owns the program state for the whole run of the
 // program, shows the file browser, the menus and output choices, and starts
 // conversion runs from its start button.
-class TFormMainPDF : public QMainWindow, public SettingsHost, public RunWindow {
+class TFormMainPDF : public QMainWindow, public ProgramSettingsHost, public RunWindow {
     Q_OBJECT
 public:
     explicit TFormMainPDF(QWidget* parent = nullptr);
@@ -37,9 +37,6 @@ public:
 
     // SettingsHost
     ProgramState& State() override { return m_state; }
-    void ChooseGhostscript(const QString& storedPath) override;
-    QString ChosenGhostscriptPath() const override;
-    void ReleaseGhostscriptList() override;
     void RestoreViewState(const QByteArray& stream) override;
     QByteArray SnapshotViewState() override;
     int BrowserAreaWidth() const override;
@@ -131,7 +128,8 @@ private:
     void LoadFormSettings();
     void SaveFormSettings();
     void ShowPrinter(bool chooseHint);
-    void ApplyLoadedSettings(bool printerKeyWasEmpty);
+    // The window's reaction to the settings the start-up loaded.
+    void ApplyLoadedSettings(const LoadedSettings& loaded);
     QAction* FindAction(const QString& name) const;
     void OpenAddress(const QString& address);
 

@@ -53,6 +53,17 @@ timed() {
 # verdict is printed from a subshell).
 verdict() { awk "BEGIN { exit !($1) }" && echo OK || { touch "$work/missed"; echo FAILED; }; }
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
+# Three rounds of two measures taken in turn (functions that print one
+# figure); sets first and second to their medians and ratio to first / second.
+compare() {
+  local a=() b=() i
+  for i in 1 2 3; do
+    a+=("$("$1")")
+    b+=("$("$2")")
+  done
+  first=$(median "${a[@]}"); second=$(median "${b[@]}")
+  ratio=$(calc "$first / $second")
+}
 
 echo "making the material ..."
 # PostScript that groff and dvips made.
@@ -105,14 +116,10 @@ for file in bash valgrind; do
   done
   cli_run "$work/out-$file" "$input" >/dev/null 2>&1   # warm the caches once
   "$gs" -dSAFER "${hand[@]}" >/dev/null 2>&1
-  k=(); g=()
-  for i in 1 2 3; do
-    fresh "$work/out-$file"
-    k+=("$(timed "$cli" --output-dir "$work/out-$file" "$input")")
-    g+=("$(timed "$gs" -dSAFER "${hand[@]}")")
-  done
-  km=$(median "${k[@]}"); gm=$(median "${g[@]}")
-  ratio=$(calc "$km / $gm")
+  big_cli() { fresh "$work/out-$file"; timed "$cli" --output-dir "$work/out-$file" "$input"; }
+  big_gs() { timed "$gs" -dSAFER "${hand[@]}"; }
+  compare big_cli big_gs
+  km=$first; gm=$second
   target=$([ "$file" = bash ] && echo 1.05 || echo 1.02)
   printf '%4s-page PostScript -> PDF: kalvinora-cli %.2f s, bare gs %.2f s, ratio %.3f (at most %s) %s\n' \
     "$pages" "$km" "$gm" "$ratio" "$target" "$(verdict "$ratio <= $target")"
@@ -121,31 +128,24 @@ done
 # ---- 2. 10 documents against one soffice call -------------------------------
 cli_run "$work/out-docs" "${docs[0]}" >/dev/null 2>&1 || true   # the office's profile exists, as in use
 soffice -env:UserInstallation="$profile" --headless --convert-to pdf --outdir "$work/out-soffice" "${docs[0]}" >/dev/null 2>&1
-k=(); o=()
-for i in 1 2 3; do
-  fresh "$work/out-docs"
-  k+=("$(timed "$cli" --output-dir "$work/out-docs" "${docs[@]}")")
+docs_cli() { fresh "$work/out-docs"; timed "$cli" --output-dir "$work/out-docs" "${docs[@]}"; }
+docs_soffice() {
   fresh "$work/out-soffice"
-  o+=("$(timed soffice -env:UserInstallation="$profile" --headless --convert-to pdf --outdir "$work/out-soffice" "${docs[@]}")")
-done
+  timed soffice -env:UserInstallation="$profile" --headless --convert-to pdf --outdir "$work/out-soffice" "${docs[@]}"
+}
+compare docs_cli docs_soffice
+km=$first; om=$second
 [ "$(ls "$work/out-docs"/*.pdf | wc -l)" -eq 10 ] || { echo "kalvinora-cli made no 10 PDFs" >&2; exit 1; }
-km=$(median "${k[@]}"); om=$(median "${o[@]}")
-ratio=$(calc "$km / $om")
 printf '10 .docx -> PDF: kalvinora-cli %.2f s, one soffice --convert-to pdf call %.2f s, ratio %.3f (at most 1.0 on 2 cores, %d here) %s\n' \
   "$km" "$om" "$ratio" "$cores" "$(verdict "$ratio <= 1.0")"
 
 # ---- 3. 40 files, default workers against --jobs 1 --------------------------
 for set in ps photos; do
   if [ "$set" = ps ]; then files=("${ps[@]}"); else files=("${photos[@]}"); fi
-  d=(); s=()
-  for i in 1 2 3; do
-    fresh "$work/out-$set"
-    d+=("$(timed "$cli" --output-dir "$work/out-$set" "${files[@]}")")
-    fresh "$work/out-$set"
-    s+=("$(timed "$cli" --jobs 1 --output-dir "$work/out-$set" "${files[@]}")")
-  done
-  dm=$(median "${d[@]}"); sm=$(median "${s[@]}")
-  ratio=$(calc "$dm / $sm")
+  set_default() { fresh "$work/out-$set"; timed "$cli" --output-dir "$work/out-$set" "${files[@]}"; }
+  set_single() { fresh "$work/out-$set"; timed "$cli" --jobs 1 --output-dir "$work/out-$set" "${files[@]}"; }
+  compare set_default set_single
+  dm=$first; sm=$second
   printf '%d %s -> PDF: default workers (%d cores) %.2f s, --jobs 1 %.2f s, ratio %.3f (at most 0.6 on 2 cores) %s\n' \
     "${#files[@]}" "$([ "$set" = ps ] && echo 'PostScript files' || echo photos)" "$cores" "$dm" "$sm" "$ratio" \
     "$(verdict "$ratio <= 0.6")"
@@ -191,15 +191,10 @@ while proc.poll() is None:
 print(top)
 PY
 }
-d=(); s=()
-for i in 1 2 3; do
-  fresh "$work/out-photos"
-  d+=("$(peak "$cli" --output-dir "$work/out-photos" "${photos[@]}")")
-  fresh "$work/out-photos"
-  s+=("$(peak "$cli" --jobs 1 --output-dir "$work/out-photos" "${photos[@]}")")
-done
-dm=$(median "${d[@]}"); sm=$(median "${s[@]}")
-ratio=$(calc "$dm / $sm")
+peak_default() { fresh "$work/out-photos"; peak "$cli" --output-dir "$work/out-photos" "${photos[@]}"; }
+peak_single() { fresh "$work/out-photos"; peak "$cli" --jobs 1 --output-dir "$work/out-photos" "${photos[@]}"; }
+compare peak_default peak_single
+dm=$first; sm=$second
 printf 'peak memory, 40 photos: default workers %d MB, --jobs 1 %d MB, ratio %.2f (under 4) %s\n' \
   "$((dm / 1024))" "$((sm / 1024))" "$ratio" "$(verdict "$ratio < 4")"
 [ ! -e "$work/missed" ] || status=1

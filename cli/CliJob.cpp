@@ -8,9 +8,11 @@
 #include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "core/Tools.h"
+#include "core/UniCodeException.h"
 #include "engine/ProgramStart.h"
 #include "ghostscript/UGhostscript.h"
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 #include "platform/SystemPaths.h"
 #include "platform/office/LibreOfficeApplication.h"
 
@@ -42,8 +44,6 @@ int OptionNumber(const QCommandLineParser& parser, const QCommandLineOption& opt
     const int value = parser.value(option).toInt(&ok);
     return ok && value >= low && value <= high ? value : kBadNumber;
 }
-
-QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
 
 // SIGINT and SIGTERM end the run the way cancel does: the running job is
 // ended, its half-written output and the run's own files are removed, and
@@ -171,15 +171,16 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     if (parser.isSet(langOption)) {
         chosenLgFile = LanguageFileForCode(parser.value(langOption));
         if (chosenLgFile.isEmpty())
-            return UsageError(WithValue(LangString("CLI", "UnknownLanguage", "unbekannte Sprache '%s' (de oder en)"),
-                                        parser.value(langOption)));
+            return UsageError(
+                FillPlaceholders(LangString("CLI", "UnknownLanguage", "unbekannte Sprache '%s' (de oder en)"),
+                                 {parser.value(langOption)}));
         OpenLanguageFile(platform::ProgramDataFolder() + chosenLgFile);
     }
 
     if (!parsed) {
         if (!parser.unknownOptionNames().isEmpty())
-            return UsageError(WithValue(LangString("CLI", "UnknownOption", "unbekannte Option '%s'"),
-                                        parser.unknownOptionNames().first()));
+            return UsageError(FillPlaceholders(LangString("CLI", "UnknownOption", "unbekannte Option '%s'"),
+                                               {parser.unknownOptionNames().first()}));
         return UsageError(parser.errorText());
     }
     if (parser.isSet(helpOption)) {
@@ -217,11 +218,10 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         return ExitConverted;
     }
 
-    m_host = std::make_unique<CliSettingsHost>();
-    CliSettingsHost& host = *m_host;
     if (parser.isSet(gsOption)) {
-        for (int i = 0; i < host.State().GhostscriptPool->Count(); ++i)
-            Print(stdout, host.State().GhostscriptPool->Item(i)->DisplayName());
+        const TGhostscriptPool installed;
+        for (int i = 0; i < installed.Count(); ++i)
+            Print(stdout, installed.Item(i)->DisplayName());
         return ExitConverted;
     }
 
@@ -233,28 +233,34 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     if (parser.isSet(formatOption)) {
         format = FormatNumber(parser.value(formatOption));
         if (format < 0)
-            return UsageError(WithValue(LangString("CLI", "UnknownFormat", "unbekanntes Ausgabeformat '%s'"), parser.value(formatOption)));
+            return UsageError(FillPlaceholders(LangString("CLI", "UnknownFormat", "unbekanntes Ausgabeformat '%s'"),
+                                               {parser.value(formatOption)}));
     }
     const int timeout = OptionNumber(parser, timeoutOption, 0, ProgramState::kMaxJobTimeout);
     if (timeout == kBadNumber)
-        return UsageError(WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
-                                    parser.value(timeoutOption)));
+        return UsageError(FillPlaceholders(
+            LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
+            {parser.value(timeoutOption)}));
     const int jobs = OptionNumber(parser, jobsOption, 1, ProgramState::kMaxJobs);
     if (jobs == kBadNumber)
-        return UsageError(WithValue(LangString("CLI", "JobsOptionValues", "--jobs erwartet eine Zahl von 1 bis 64, nicht '%s'"),
-                                    parser.value(jobsOption)));
+        return UsageError(FillPlaceholders(
+            LangString("CLI", "JobsOptionValues", "--jobs erwartet eine Zahl von 1 bis 64, nicht '%s'"),
+            {parser.value(jobsOption)}));
     QString outputDir;
     if (parser.isSet(outputOption)) {
         const QFileInfo dir(parser.value(outputOption));
         if (!dir.isDir())
-            return UsageError(WithValue(LangString("CLI", "NotAFolder", "'%s' ist kein Ordner"), parser.value(outputOption)));
+            return UsageError(FillPlaceholders(LangString("CLI", "NotAFolder", "'%s' ist kein Ordner"),
+                                               {parser.value(outputOption)}));
         outputDir = dir.absoluteFilePath();
     }
 
     // The copy below holds the stored passwords: the data folder is the
     // user's alone first.
-    if (const QString secured = SecureDataFolder(); !secured.isEmpty()) {
-        Print(stderr, QStringLiteral("kalvinora-cli: ") + secured);
+    try {
+        SecureDataFolder();
+    } catch (const platform::Failure& refusal) {
+        Print(stderr, QStringLiteral("kalvinora-cli: ") + FailureText(refusal));
         return ExitFailed;
     }
     // Values given with --set go into a private copy of the settings for
@@ -262,7 +268,9 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     m_scratch = std::make_unique<QTemporaryDir>(GetDataFolder() + QStringLiteral("cli-XXXXXX"));
     QTemporaryDir& scratch = *m_scratch;
     if (!scratch.isValid())
-        return UsageError(WithValue(LangString("CLI", "NoScratchFolder", "In %s lässt sich kein temporärer Ordner anlegen"), GetDataFolder()));
+        return UsageError(
+            FillPlaceholders(LangString("CLI", "NoScratchFolder", "In %s lässt sich kein temporärer Ordner anlegen"),
+                             {GetDataFolder()}));
     const QString runSettings = scratch.filePath(QStringLiteral("settings.ini"));
     {
         // A settings file that is no regular file or far too large is not
@@ -272,17 +280,20 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
             Print(stderr, QStringLiteral("kalvinora-cli: ") + stored.Refusal() + ' '
                               + LangString("Tools", "SettingsRefused", "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."));
         else if (QFile::exists(settingsFile) && !QFile::copy(settingsFile, runSettings))
-            return UsageError(WithValue(LangString("CLI", "CannotRead", "%s lässt sich nicht lesen"), settingsFile));
+            return UsageError(
+                FillPlaceholders(LangString("CLI", "CannotRead", "%s lässt sich nicht lesen"), {settingsFile}));
     }
     {
         TMyIniFile ini(runSettings);
         for (const QString& assignment : parser.values(setOption)) {
             const qsizetype eq = assignment.indexOf('=');
             if (eq <= 0)
-                return UsageError(WithValue(LangString("CLI", "SetForm", "--set erwartet KEY=VALUE, nicht '%s'"), assignment));
+                return UsageError(FillPlaceholders(LangString("CLI", "SetForm", "--set erwartet KEY=VALUE, nicht '%s'"),
+                                                   {assignment}));
             const SettingsKey* key = FindSetting(assignment.left(eq).trimmed());
             if (!key)
-                return UsageError(WithValue(LangString("CLI", "UnknownSetting", "unbekannte Einstellung '%s'"), assignment.left(eq)));
+                return UsageError(FillPlaceholders(LangString("CLI", "UnknownSetting", "unbekannte Einstellung '%s'"),
+                                                   {assignment.left(eq)}));
             QString value = assignment.mid(eq + 1);
             const QString refusal = SettingValueRefusal(*key, value);
             if (!refusal.isEmpty())
@@ -292,14 +303,13 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         try {
             ini.UpdateFile();
         } catch (const std::exception& e) {
-            return UsageError(QString::fromStdString(e.what()));
+            return UsageError(ExceptionText(e));
         }
     }
-    SettingsFileName() = runSettings;
-    LoadSettings(host);
-    SettingsFileName() = settingsFile;
+    m_host = std::make_unique<CliSettingsHost>();
+    LoadProgramSettings(*m_host, runSettings);
 
-    ProgramState& state = host.State();
+    ProgramState& state = m_host->State();
     if (format >= 0)
         state.OutputFormat = uint8_t(format);
     state.OutputDir = outputDir;
@@ -314,7 +324,8 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     for (const QString& f : files) {
         const QFileInfo info(f);
         if (!info.exists()) {
-            Print(stderr, QStringLiteral("kalvinora-cli: ") + WithValue(LangString("CLI", "NoSuchFile", "%s: Datei nicht gefunden"), f));
+            Print(stderr, QStringLiteral("kalvinora-cli: ")
+                              + FillPlaceholders(LangString("CLI", "NoSuchFile", "%s: Datei nicht gefunden"), {f}));
             ++missing;
             continue;
         }
@@ -358,12 +369,22 @@ CliOutcome CliJob::Convert()
     for (const QString& refused : report.RefusedFiles) {
         const QFileInfo info(refused);
         if (info.exists() && !info.isFile())
-            Print(stderr, QStringLiteral("kalvinora-cli: ")
-                               + WithValue(LangString("CLI", "NotRegular", "%s: nicht konvertiert: keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)"), refused));
+            Print(stderr,
+                  QStringLiteral("kalvinora-cli: ")
+                      + FillPlaceholders(
+                          LangString(
+                              "CLI", "NotRegular",
+                              "%s: nicht konvertiert: keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)"),
+                          {refused}));
     }
     for (const QString& dropped : report.Dropped)
-        Print(stderr, QStringLiteral("kalvinora-cli: ")
-                           + WithValue(LangString("CLI", "Dropped", "%s: nicht konvertiert: die Datei ist verschwunden, schreibgeschützt oder in Benutzung"), dropped));
+        Print(
+            stderr,
+            QStringLiteral("kalvinora-cli: ")
+                + FillPlaceholders(
+                    LangString("CLI", "Dropped",
+                               "%s: nicht konvertiert: die Datei ist verschwunden, schreibgeschützt oder in Benutzung"),
+                    {dropped}));
     outcome.missing = m_missing;
     outcome.errors = m_dialogs.Errors();
     return outcome;

@@ -5,6 +5,7 @@
 #include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "core/Tools.h"
+#include "platform/Failure.h"
 #include "platform/PrinterSystem.h"
 #include "platform/SystemPaths.h"
 
@@ -69,26 +70,24 @@ QString GetDataFolder()
 
 void ClearDataFolderCache() { CachedDataFolder().clear(); }
 
-QString SecureDataFolder()
+void SecureDataFolder()
 {
     QString folder = GetDataFolder();
     folder.chop(1);
     const QByteArray name = QFile::encodeName(folder);
-    auto refuse = [&folder](const QString& reason) {
-        return FillPlaceholders(LangString("Main", "DataFolderNotPrivate",
-                                           "Der Datenordner %s kann nicht nur für Sie allein zugänglich gemacht werden (%s). Bitte geben Sie ihn nur Ihrem Benutzer."),
-                                {folder, reason});
+    auto refuse = [&folder](int error) {
+        throw platform::Failure(platform::FailureKind::NotPrivate, folder,
+                                QString::fromLocal8Bit(std::strerror(error)));
     };
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        refuse(errno);
     if (!S_ISDIR(st.st_mode))
-        return refuse(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        refuse(ENOTDIR);
     if (st.st_uid != ::geteuid())
-        return refuse(QString::fromLocal8Bit(std::strerror(EPERM)));
+        refuse(EPERM);
     if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    return QString();
+        refuse(errno);
 }
 
 QString& SettingsFileName()
@@ -187,9 +186,11 @@ void SaveOutputHistory(TMyIniFile& ini, const ProgramState& s)
 
 }  // namespace
 
-void LoadSettings(SettingsHost& host)
+void LoadSettings(SettingsHost& host) { LoadSettings(host, SettingsFileName()); }
+
+void LoadSettings(SettingsHost& host, const QString& file)
 {
-    TMyIniFile ini(SettingsFileName());
+    TMyIniFile ini(file);
     for (const SettingsKey& key : SettingsTable()) {
         if (&key == &Setting("OutputToInput"))
             LoadOutputHistory(ini, host.State());

@@ -13,9 +13,9 @@ QString GetDataFolder();
 void ClearDataFolderCache();
 // Makes the data folder the user's alone before anything private is put into
 // it: one of the user's own that others may enter is tightened to the user;
-// one that belongs to someone else is left as it is and refused. Empty text
-// when the folder is private, otherwise a message naming it and the reason.
-QString SecureDataFolder();
+// one that belongs to someone else is left as it is and refused: raises
+// platform::Failure (NotPrivate) naming the folder and the reason.
+void SecureDataFolder();
 
 // Data folder + "settings.ini", moving a settings file of an older
 // installation there once.
@@ -62,7 +62,9 @@ public:
 // "LeftWindow" clamped for a browser area of the given width.
 int ClampLeftWindow(int value, int browserAreaWidth);
 
+// Reads the settings file of this run, or the given file.
 void LoadSettings(SettingsHost& host);
+void LoadSettings(SettingsHost& host, const QString& file);
 // Writes the settings when saving is allowed; raises std::runtime_error when
 // the file cannot be written.
 void SaveSettings(SettingsHost& host);

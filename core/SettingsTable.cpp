@@ -201,8 +201,6 @@ std::vector<SettingsKey> BuildTable()
     return t;
 }
 
-QString WithValue(const QString& text, const QString& value) { return ReplaceFirst(text, QStringLiteral("%s"), value); }
-
 }  // namespace
 
 std::span<const SettingsKey> SettingsTable()
@@ -280,10 +278,12 @@ QString SettingValueRefusal(const SettingsKey& key, QString& value)
     // Any other number would silently mean no encryption at all.
     if (key.rule == ValueRule::BitWidth && value != QLatin1String("0") && value != QLatin1String("40")
         && value != QLatin1String("128") && value != QLatin1String("256"))
-        return WithValue(LangString("CLI", "BitValues", "Bit muss 0, 40, 128 oder 256 sein, nicht '%s'"), value);
+        return FillPlaceholders(LangString("CLI", "BitValues", "Bit muss 0, 40, 128 oder 256 sein, nicht '%s'"),
+                                {value});
     // A value the settings cannot hold would be dropped without a word.
     if (!TMyIniFile::CanHold(QLatin1String(key.section), name, value))
-        return WithValue(LangString("CLI", "SetCannotHold", "der Wert von %s lässt sich nicht speichern (Zeilenumbruch)"), name);
+        return FillPlaceholders(
+            LangString("CLI", "SetCannotHold", "der Wert von %s lässt sich nicht speichern (Zeilenumbruch)"), {name});
     bool ok = true;
     if (key.type == SettingType::Float)
         TMyIniFile::ParseFloat(value, &ok);
@@ -296,18 +296,23 @@ QString SettingValueRefusal(const SettingsKey& key, QString& value)
             return value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0;
         });
         if (paper == PaperTable.end())
-            return WithValue(LangString("CLI", "UnknownPaper", "unbekanntes Papierformat '%s'"), value);
+            return FillPlaceholders(LangString("CLI", "UnknownPaper", "unbekanntes Papierformat '%s'"), {value});
         value = QLatin1String(paper->name);
     }
     if (key.rule == ValueRule::Seconds) {
         const int seconds = TMyIniFile::ParseInteger(value, &ok);
         if (seconds < 0 || seconds > ProgramState::kMaxJobTimeout)
-            return WithValue(LangString("CLI", "TimeoutValues", "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"), value);
+            return FillPlaceholders(LangString("CLI", "TimeoutValues",
+                                               "die Zeitgrenze muss zwischen 0 und 604800 Sekunden liegen, nicht '%s'"),
+                                    {value});
     }
     if (key.rule == ValueRule::WorkerCount) {
         const int jobs = TMyIniFile::ParseInteger(value, &ok);
         if (jobs < 0 || jobs > ProgramState::kMaxJobs)
-            return WithValue(LangString("CLI", "JobsValues", "die Zahl gleichzeitiger Umwandlungen muss zwischen 0 und 64 liegen, nicht '%s'"), value);
+            return FillPlaceholders(
+                LangString("CLI", "JobsValues",
+                           "die Zahl gleichzeitiger Umwandlungen muss zwischen 0 und 64 liegen, nicht '%s'"),
+                {value});
     }
     return QString();
 }

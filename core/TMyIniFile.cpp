@@ -2,6 +2,8 @@
 
 #include "core/Protocol.h"
 #include "core/Tools.h"
+#include "core/UniCodeException.h"
+#include "platform/Failure.h"
 
 #include <QFile>
 #include <QLocale>
@@ -108,14 +110,25 @@ QString TMyIniFile::ReadString(const QString& section, const QString& key, const
     return e ? e->value : def;
 }
 
-int TMyIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+namespace {
+
+// The stored text read as a number by parse; def when it is empty or no
+// number.
+template <class Number>
+Number ParsedOr(const QString& text, Number def, Number (*parse)(const QString&, bool*))
 {
-    const QString text = ReadString(section, key, QString());
     if (text.isEmpty())
         return def;
     bool ok = false;
-    const int value = ParseInteger(text, &ok);
+    const Number value = parse(text, &ok);
     return ok ? value : def;
+}
+
+}  // namespace
+
+int TMyIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    return ParsedOr(ReadString(section, key, QString()), def, &ParseInteger);
 }
 
 bool TMyIniFile::ReadBool(const QString& section, const QString& key, bool def) const
@@ -125,12 +138,7 @@ bool TMyIniFile::ReadBool(const QString& section, const QString& key, bool def) 
 
 double TMyIniFile::ReadFloat(const QString& section, const QString& key, double def) const
 {
-    const QString text = ReadString(section, key, QString());
-    if (text.isEmpty())
-        return def;
-    bool ok = false;
-    const double value = ParseFloat(text, &ok);
-    return ok ? value : def;
+    return ParsedOr(ReadString(section, key, QString()), def, &ParseFloat);
 }
 
 int TMyIniFile::ReadBinaryStream(const QString& section, const QString& key, QByteArray& stream) const
@@ -237,7 +245,7 @@ void TMyIniFile::UpdateFile()
 {
     // What was not read is not replaced by what little this reader holds.
     if (!m_refusal.isEmpty())
-        throw std::runtime_error(m_refusal.toStdString());
+        throw UniCodeException(m_refusal);
     QByteArray out;
     for (const Section& s : m_sections) {
         out += '[' + s.name.toUtf8() + "]\r\n";
@@ -250,16 +258,15 @@ void TMyIniFile::UpdateFile()
     // alone may read it.
     const bool existed = QFile::exists(m_fileName);
     if (IsReadOnlyFile(m_fileName))
-        throw std::runtime_error(QStringLiteral("Die Datei %1 ist schreibgeschützt").arg(m_fileName).toStdString());
+        throw platform::Failure(platform::FailureKind::ReadOnly, m_fileName);
     QSaveFile file(m_fileName);
+    auto cannotWrite = [&] {
+        return platform::Failure(platform::FailureKind::CannotWrite, m_fileName, file.errorString());
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                     .arg(m_fileName, file.errorString())
-                                     .toStdString());
+        throw cannotWrite();
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(out) != out.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                     .arg(m_fileName, file.errorString())
-                                     .toStdString());
+        throw cannotWrite();
 }

@@ -10,12 +10,12 @@
 // missing or malformed value gives the caller's default); writes change the
 // memory only and never fail (a refused value is logged as "Fehler bei " +
 // key); UpdateFile writes the complete file, atomically, and raises
-// std::runtime_error when it cannot.
+// platform::Failure when it cannot (ReadOnly, CannotWrite with the reason).
 //
 // The file is one a user can edit: one that is not a regular file (a FIFO,
 // a device, a link to one) or is larger than kMaxFileSize is not read. The
 // reader then holds nothing, Refusal() says why, and UpdateFile refuses to
-// replace it.
+// replace it, raising that text as a UniCodeException.
 class TMyIniFile {
 public:
     // Far above any settings file the program writes (a few kilobytes).

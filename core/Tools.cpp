@@ -195,16 +195,6 @@ bool IsReadOnlyFile(const QString& path)
     return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
 }
 
-QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value)
-{
-    const qsizetype i = text.indexOf(placeholder);
-    if (i < 0)
-        return text;
-    QString out = text;
-    out.replace(i, placeholder.size(), value);
-    return out;
-}
-
 QString FillPlaceholders(const QString& text, const QStringList& values)
 {
     static const QRegularExpression marker(QStringLiteral("%[sd]"));

@@ -82,7 +82,3 @@ bool IsReadOnlyFile(const QString& path);
 // (a file name, a message) stays as it is. Placeholders beyond the values
 // stay in the text. Every text of the language file is filled here.
 QString FillPlaceholders(const QString& text, const QStringList& values);
-
-// The older form for one placeholder, still used by the conversion run:
-// the text with its first placeholder replaced by value.
-QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value);

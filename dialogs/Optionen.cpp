@@ -45,6 +45,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 
 namespace {
@@ -92,12 +93,37 @@ int RoundHalfEven(double value)
     return (int64_t(floor) % 2 == 0) ? int(floor) : int(floor) + 1;
 }
 
-QRadioButton* AddRadio(QButtonGroup* group, QBoxLayout* layout, const QString& text, int id)
+// A new control with its name, for tools (and tests) that find controls by
+// name.
+template <class Control, class... Args>
+Control* Named(const char* name, Args&&... args)
 {
-    auto* button = new QRadioButton(text);
-    group->addButton(button, id);
-    layout->addWidget(button);
-    return button;
+    auto* control = new Control(std::forward<Args>(args)...);
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// A new group box (in box) and its layout.
+template <class Layout>
+Layout* InGroup(QGroupBox*& box, const QString& title = QString())
+{
+    box = new QGroupBox(title);
+    return new Layout(box);
+}
+
+// A group box of radio buttons, one a text, numbered from 0 in turn; returns
+// the box's layout for whatever else it holds.
+QVBoxLayout* RadioGroup(QObject* owner, QGroupBox*& box, QButtonGroup*& buttons, const QStringList& texts,
+                        const QString& title = QString())
+{
+    auto* layout = InGroup<QVBoxLayout>(box, title);
+    buttons = new QButtonGroup(owner);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* button = new QRadioButton(texts.at(i));
+        buttons->addButton(button, i);
+        layout->addWidget(button);
+    }
+    return layout;
 }
 
 void CheckRadio(QButtonGroup* group, int id)
@@ -117,29 +143,22 @@ TFormOption::TFormOption(ProgramState& state, QWidget* owner) : QDialog(owner), 
     new ElFormCaption(this);
 
     auto* main = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = Named<QTabWidget>("PageControl1", this);
     main->addWidget(PageControl1);
 
-    TabSheetSettings = new QWidget;
-    TabSheetInput = new QWidget;
-    TabSheetOutput = new QWidget;
-    PageControl1->addTab(TabSheetSettings, QString());
-    PageControl1->addTab(TabSheetInput, QString());
-    PageControl1->addTab(TabSheetOutput, QString());
+    // The pages get their captions with the other texts.
+    auto addPages = [](QTabWidget* pages, std::initializer_list<QWidget**> sheets) {
+        for (QWidget** sheet : sheets) {
+            *sheet = new QWidget;
+            pages->addTab(*sheet, QString());
+        }
+    };
+    addPages(PageControl1, {&TabSheetSettings, &TabSheetInput, &TabSheetOutput});
 
     auto* outputLayout = new QVBoxLayout(TabSheetOutput);
-    PageControl2 = new QTabWidget(TabSheetOutput);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2 = Named<QTabWidget>("PageControl2", TabSheetOutput);
     outputLayout->addWidget(PageControl2);
-    TabSheetPDF = new QWidget;
-    TabSheetEncryption = new QWidget;
-    TabSheetGraphics = new QWidget;
-    TabSheetTIFF = new QWidget;
-    PageControl2->addTab(TabSheetPDF, QString());
-    PageControl2->addTab(TabSheetEncryption, QString());
-    PageControl2->addTab(TabSheetGraphics, QString());
-    PageControl2->addTab(TabSheetTIFF, QString());
+    addPages(PageControl2, {&TabSheetPDF, &TabSheetEncryption, &TabSheetGraphics, &TabSheetTIFF});
 
     BuildSettingsPage();
     BuildInputPage();
@@ -163,18 +182,15 @@ void TFormOption::BuildSettingsPage()
     auto* layout = new QVBoxLayout(TabSheetSettings);
 
     LabelGhostscript = new QLabel;
-    ComboBoxGhostscript = new QComboBox;
-    ComboBoxGhostscript->setObjectName(QStringLiteral("ComboBoxGhostscript"));
+    ComboBoxGhostscript = Named<QComboBox>("ComboBoxGhostscript");
     LabelGhostscript->setBuddy(ComboBoxGhostscript);
     layout->addWidget(LabelGhostscript);
     layout->addWidget(ComboBoxGhostscript);
 
     LabelPrinter = new QLabel;
-    ComboBoxPrinter = new QComboBox;
-    ComboBoxPrinter->setObjectName(QStringLiteral("ComboBoxPrinter"));
+    ComboBoxPrinter = Named<QComboBox>("ComboBoxPrinter");
     LabelPrinter->setBuddy(ComboBoxPrinter);
-    ButtonTest = new QPushButton;
-    ButtonTest->setObjectName(QStringLiteral("ButtonTest"));
+    ButtonTest = Named<QPushButton>("ButtonTest");
     ButtonTest->setAutoDefault(false);
     layout->addWidget(LabelPrinter);
     auto* printerRow = new QHBoxLayout;
@@ -184,12 +200,10 @@ void TFormOption::BuildSettingsPage()
     connect(ButtonTest, &QPushButton::clicked, this, &TFormOption::ButtonTestClick);
 
     layout->addSpacing(8);
-    CheckBoxPSDir = new HtmlCheckBox;
-    CheckBoxPSDir->setObjectName(QStringLiteral("CheckBoxPSDir"));
+    CheckBoxPSDir = Named<HtmlCheckBox>("CheckBoxPSDir");
     layout->addWidget(CheckBoxPSDir);
     auto* folderRow = new QHBoxLayout;
-    EditPSDir = new QLineEdit;
-    EditPSDir->setObjectName(QStringLiteral("EditPSDir"));
+    EditPSDir = Named<QLineEdit>("EditPSDir");
     ButtonPSDir = new QToolButton;
     ButtonPSDir->setText(QStringLiteral("..."));
     folderRow->addSpacing(20);
@@ -199,18 +213,14 @@ void TFormOption::BuildSettingsPage()
     connect(CheckBoxPSDir, &QCheckBox::toggled, this, &TFormOption::CheckBoxPSDirClick);
     connect(ButtonPSDir, &QToolButton::clicked, this, &TFormOption::ButtonPSDirClick);
 
-    CheckBoxDelPS = new HtmlCheckBox;
-    CheckBoxDelPS->setObjectName(QStringLiteral("CheckBoxDelPS"));
-    CheckBoxRenamePS = new HtmlCheckBox;
-    CheckBoxRenamePS->setObjectName(QStringLiteral("CheckBoxRenamePS"));
+    CheckBoxDelPS = Named<HtmlCheckBox>("CheckBoxDelPS");
+    CheckBoxRenamePS = Named<HtmlCheckBox>("CheckBoxRenamePS");
     layout->addWidget(CheckBoxDelPS);
     layout->addWidget(CheckBoxRenamePS);
 
     auto* protRow = new QHBoxLayout;
-    CheckBoxCreateProt = new HtmlCheckBox;
-    CheckBoxCreateProt->setObjectName(QStringLiteral("CheckBoxCreateProt"));
-    ButtonProtocol = new QToolButton;
-    ButtonProtocol->setObjectName(QStringLiteral("ButtonProtocol"));
+    CheckBoxCreateProt = Named<HtmlCheckBox>("CheckBoxCreateProt");
+    ButtonProtocol = Named<QToolButton>("ButtonProtocol");
     ButtonProtocol->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     protRow->addWidget(CheckBoxCreateProt, 1);
     protRow->addWidget(ButtonProtocol);
@@ -220,8 +230,7 @@ void TFormOption::BuildSettingsPage()
     // How long one Ghostscript or office job may take.
     auto* timeoutRow = new QHBoxLayout;
     LabelJobTimeout = new QLabel;
-    SpinJobTimeout = new QSpinBox;
-    SpinJobTimeout->setObjectName(QStringLiteral("SpinJobTimeout"));
+    SpinJobTimeout = Named<QSpinBox>("SpinJobTimeout");
     SpinJobTimeout->setRange(0, ProgramState::kMaxJobTimeout);
     LabelJobTimeout->setBuddy(SpinJobTimeout);
     timeoutRow->addWidget(LabelJobTimeout, 1);
@@ -230,8 +239,7 @@ void TFormOption::BuildSettingsPage()
     // How many files a run converts side by side.
     auto* jobsRow = new QHBoxLayout;
     LabelJobs = new QLabel;
-    SpinJobs = new QSpinBox;
-    SpinJobs->setObjectName(QStringLiteral("SpinJobs"));
+    SpinJobs = Named<QSpinBox>("SpinJobs");
     SpinJobs->setRange(0, ProgramState::kMaxJobs);
     LabelJobs->setBuddy(SpinJobs);
     jobsRow->addWidget(LabelJobs, 1);
@@ -249,11 +257,7 @@ void TFormOption::BuildInputPage()
     layout->addStretch(1);
     auto* conv = new QGridLayout(GroupBoxConvBmp);
 
-    RadioGroupPaperBmp = new QGroupBox;
-    PaperBmpButtons = new QButtonGroup(this);
-    auto* paperLayout = new QVBoxLayout(RadioGroupPaperBmp);
-    for (int i = 0; i < 3; ++i)
-        AddRadio(PaperBmpButtons, paperLayout, QString(), i);
+    RadioGroup(this, RadioGroupPaperBmp, PaperBmpButtons, QStringList(3, QString()));
     conv->addWidget(RadioGroupPaperBmp, 0, 0);
 
     GroupBoxPlaceBmp = new QGroupBox;
@@ -286,8 +290,7 @@ void TFormOption::BuildInputPage()
     }
     conv->addWidget(GroupBoxPlaceBmp, 0, 1);
 
-    GroupBoxPapersett = new QGroupBox;
-    auto* margins = new QFormLayout(GroupBoxPapersett);
+    auto* margins = InGroup<QFormLayout>(GroupBoxPapersett);
     for (QSpinBox** spin : {&SpinBorderLeft, &SpinBorderRight, &SpinBorderTop, &SpinBorderBottom}) {
         *spin = new QSpinBox;
         (*spin)->setRange(0, 999);
@@ -301,24 +304,17 @@ void TFormOption::BuildPdfPage()
 {
     auto* layout = new QGridLayout(TabSheetPDF);
 
-    RadioGroupGrafQual = new QGroupBox;
-    GrafQualButtons = new QButtonGroup(this);
-    auto* qual = new QVBoxLayout(RadioGroupGrafQual);
-    const char* qualities[] = {"", "96 dpi", "120 dpi", "300 dpi", "600 dpi"};
-    for (int i = 0; i < 5; ++i)
-        AddRadio(GrafQualButtons, qual, QString::fromLatin1(qualities[i]), i);
+    RadioGroup(this, RadioGroupGrafQual, GrafQualButtons,
+               {QString(), QStringLiteral("96 dpi"), QStringLiteral("120 dpi"), QStringLiteral("300 dpi"),
+                QStringLiteral("600 dpi")});
     layout->addWidget(RadioGroupGrafQual, 0, 0);
 
-    RadioGroupAcrobat = new QGroupBox;
-    AcrobatButtons = new QButtonGroup(this);
-    auto* acro = new QVBoxLayout(RadioGroupAcrobat);
-    for (int i = 0; i < 3; ++i)
-        AddRadio(AcrobatButtons, acro, QStringLiteral("Acrobat %1").arg(3 + i), i);
-    acro->addStretch(1);
+    RadioGroup(this, RadioGroupAcrobat, AcrobatButtons,
+               {QStringLiteral("Acrobat 3"), QStringLiteral("Acrobat 4"), QStringLiteral("Acrobat 5")})
+        ->addStretch(1);
     layout->addWidget(RadioGroupAcrobat, 1, 0);
 
-    GroupBoxDocTitle = new QGroupBox;
-    auto* title = new QGridLayout(GroupBoxDocTitle);
+    auto* title = InGroup<QGridLayout>(GroupBoxDocTitle);
     RadioNoTitleChange = new QRadioButton;
     RadioTitleFileName = new QRadioButton;
     RadioTitleFix = new QRadioButton;
@@ -328,15 +324,12 @@ void TFormOption::BuildPdfPage()
     titleGroup->addButton(RadioTitleFix, 2);
     EditTitlePrefix = new QLineEdit;
     EditTitleSuffix = new QLineEdit;
-    EditTitleFix = new QLineEdit;
-    EditTitleFix->setObjectName(QStringLiteral("EditTitleFix"));
+    EditTitleFix = Named<QLineEdit>("EditTitleFix");
     RadioTitleFix->setAccessibleName(QStringLiteral("EditTitleFix"));
     title->addWidget(RadioNoTitleChange, 0, 0, 1, 3);
     title->addWidget(RadioTitleFileName, 1, 0, 1, 3);
-    auto* prefixLabel = new QLabel;
-    prefixLabel->setObjectName(QStringLiteral("LabelTitlePrefix"));
-    auto* suffixLabel = new QLabel;
-    suffixLabel->setObjectName(QStringLiteral("LabelTitleSuffix"));
+    auto* prefixLabel = Named<QLabel>("LabelTitlePrefix");
+    auto* suffixLabel = Named<QLabel>("LabelTitleSuffix");
     title->addWidget(prefixLabel, 2, 1);
     title->addWidget(EditTitlePrefix, 2, 2);
     title->addWidget(suffixLabel, 3, 1);
@@ -353,21 +346,14 @@ void TFormOption::BuildPdfPage()
     });
     layout->addWidget(GroupBoxDocTitle, 0, 1);
 
-    GroupBoxPaper = new QGroupBox;
-    auto* paper = new QGridLayout(GroupBoxPaper);
-    ComboBoxPaper = new QComboBox;
-    ComboBoxPaper->setObjectName(QStringLiteral("ComboBoxPaper"));
+    auto* paper = InGroup<QGridLayout>(GroupBoxPaper);
+    ComboBoxPaper = Named<QComboBox>("ComboBoxPaper");
     ComboBoxPaper->setMaxVisibleItems(20);
-    ComboBoxMeasure = new QComboBox;
-    ComboBoxMeasure->setObjectName(QStringLiteral("ComboBoxMeasure"));
-    EditPaperW = new PaperSizeSpinBox(this);
-    EditPaperW->setObjectName(QStringLiteral("EditPaperW"));
-    EditPaperH = new PaperSizeSpinBox(this);
-    EditPaperH->setObjectName(QStringLiteral("EditPaperH"));
-    auto* widthLabel = new QLabel;
-    widthLabel->setObjectName(QStringLiteral("LabelPaperWidth"));
-    auto* heightLabel = new QLabel;
-    heightLabel->setObjectName(QStringLiteral("LabelPaperHeight"));
+    ComboBoxMeasure = Named<QComboBox>("ComboBoxMeasure");
+    EditPaperW = Named<PaperSizeSpinBox>("EditPaperW", this);
+    EditPaperH = Named<PaperSizeSpinBox>("EditPaperH", this);
+    auto* widthLabel = Named<QLabel>("LabelPaperWidth");
+    auto* heightLabel = Named<QLabel>("LabelPaperHeight");
     widthLabel->setBuddy(EditPaperW);
     heightLabel->setBuddy(EditPaperH);
     paper->addWidget(ComboBoxPaper, 0, 0);
@@ -386,14 +372,10 @@ void TFormOption::BuildEncryptionPage()
 {
     auto* layout = new QGridLayout(TabSheetEncryption);
 
-    GroupBoxEncryption = new QGroupBox;
-    auto* enc = new QVBoxLayout(GroupBoxEncryption);
-    CheckBox40Bit = new HtmlCheckBox;
-    CheckBox40Bit->setObjectName(QStringLiteral("CheckBox40Bit"));
-    CheckBox128Bit = new HtmlCheckBox;
-    CheckBox128Bit->setObjectName(QStringLiteral("CheckBox128Bit"));
-    CheckBox256Bit = new HtmlCheckBox;
-    CheckBox256Bit->setObjectName(QStringLiteral("CheckBox256Bit"));
+    auto* enc = InGroup<QVBoxLayout>(GroupBoxEncryption);
+    CheckBox40Bit = Named<HtmlCheckBox>("CheckBox40Bit");
+    CheckBox128Bit = Named<HtmlCheckBox>("CheckBox128Bit");
+    CheckBox256Bit = Named<HtmlCheckBox>("CheckBox256Bit");
     enc->addWidget(CheckBox40Bit);
     enc->addWidget(CheckBox128Bit);
     enc->addWidget(CheckBox256Bit);
@@ -411,16 +393,11 @@ void TFormOption::BuildEncryptionPage()
     }
     layout->addWidget(GroupBoxEncryption, 0, 0);
 
-    GroupBoxPasswords = new QGroupBox;
-    auto* pw = new QFormLayout(GroupBoxPasswords);
-    EditOpenPassword = new PasswordEdit;
-    EditOpenPassword->setObjectName(QStringLiteral("EditOpenPassword"));
-    EditProtPassword = new PasswordEdit;
-    EditProtPassword->setObjectName(QStringLiteral("EditProtPassword"));
-    auto* openLabel = new QLabel;
-    openLabel->setObjectName(QStringLiteral("LabelPswOpen"));
-    auto* protLabel = new QLabel;
-    protLabel->setObjectName(QStringLiteral("LabelPswProt"));
+    auto* pw = InGroup<QFormLayout>(GroupBoxPasswords);
+    EditOpenPassword = Named<PasswordEdit>("EditOpenPassword");
+    EditProtPassword = Named<PasswordEdit>("EditProtPassword");
+    auto* openLabel = Named<QLabel>("LabelPswOpen");
+    auto* protLabel = Named<QLabel>("LabelPswProt");
     openLabel->setBuddy(EditOpenPassword);
     protLabel->setBuddy(EditProtPassword);
     pw->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -428,8 +405,7 @@ void TFormOption::BuildEncryptionPage()
     pw->addRow(protLabel, EditProtPassword);
     layout->addWidget(GroupBoxPasswords, 0, 1);
 
-    GroupBoxPermissions = new QGroupBox;
-    auto* perm = new QGridLayout(GroupBoxPermissions);
+    auto* perm = InGroup<QGridLayout>(GroupBoxPermissions);
     for (int row = 0; row < 3; ++row) {
         EditSetName[size_t(row)] = new QLineEdit;
         EditSetName[size_t(row)]->setObjectName(QStringLiteral("EditSetName%1").arg(row + 1));
@@ -449,12 +425,9 @@ void TFormOption::BuildGraphicsPage()
 {
     auto* layout = new QGridLayout(TabSheetGraphics);
 
-    GroupBoxDPI = new QGroupBox;
-    auto* dpi = new QFormLayout(GroupBoxDPI);
-    SpinDPIx = new QSpinBox;
-    SpinDPIx->setObjectName(QStringLiteral("SpinDPIx"));
-    SpinDPIy = new QSpinBox;
-    SpinDPIy->setObjectName(QStringLiteral("SpinDPIy"));
+    auto* dpi = InGroup<QFormLayout>(GroupBoxDPI);
+    SpinDPIx = Named<QSpinBox>("SpinDPIx");
+    SpinDPIy = Named<QSpinBox>("SpinDPIy");
     for (QSpinBox* s : {SpinDPIx, SpinDPIy}) {
         s->setRange(1, 600);
         s->setValue(72);
@@ -463,8 +436,7 @@ void TFormOption::BuildGraphicsPage()
     dpi->addRow(QStringLiteral("y:"), SpinDPIy);
     layout->addWidget(GroupBoxDPI, 0, 0);
 
-    GroupBoxJPEG = new QGroupBox(QStringLiteral("JPEG"));
-    auto* jpeg = new QGridLayout(GroupBoxJPEG);
+    auto* jpeg = InGroup<QGridLayout>(GroupBoxJPEG, QStringLiteral("JPEG"));
     RadioGray = new QRadioButton;
     RadioRGB = new QRadioButton(QStringLiteral("RGB"));
     auto* colourGroup = new QButtonGroup(this);
@@ -472,16 +444,13 @@ void TFormOption::BuildGraphicsPage()
     colourGroup->addButton(RadioRGB, 1);
     jpeg->addWidget(RadioGray, 0, 0);
     jpeg->addWidget(RadioRGB, 0, 1);
-    auto* qualityLabel = new QLabel;
-    qualityLabel->setObjectName(QStringLiteral("LabelQuality"));
-    TrackBarJPEGQual = new QSlider(Qt::Horizontal);
-    TrackBarJPEGQual->setObjectName(QStringLiteral("TrackBarJPEGQual"));
+    auto* qualityLabel = Named<QLabel>("LabelQuality");
+    TrackBarJPEGQual = Named<QSlider>("TrackBarJPEGQual", Qt::Horizontal);
     TrackBarJPEGQual->setRange(0, 100);
     TrackBarJPEGQual->setTickInterval(10);
     TrackBarJPEGQual->setTickPosition(QSlider::TicksBelow);
     TrackBarJPEGQual->setPageStep(10);
-    LabelJPEGQual = new QLabel;
-    LabelJPEGQual->setObjectName(QStringLiteral("LabelJPEGQual"));
+    LabelJPEGQual = Named<QLabel>("LabelJPEGQual");
     LabelJPEGQual->setMinimumWidth(LabelJPEGQual->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     jpeg->addWidget(qualityLabel, 1, 0);
     jpeg->addWidget(TrackBarJPEGQual, 1, 1);
@@ -489,11 +458,7 @@ void TFormOption::BuildGraphicsPage()
     connect(TrackBarJPEGQual, &QSlider::valueChanged, this, &TFormOption::TrackBarJPEGQualChange);
     layout->addWidget(GroupBoxJPEG, 1, 0);
 
-    RadioGroupBmpColor = new QGroupBox(QStringLiteral("BMP / PCX / PNG"));
-    BmpColorButtons = new QButtonGroup(this);
-    auto* colours = new QVBoxLayout(RadioGroupBmpColor);
-    for (int i = 0; i < 5; ++i)
-        AddRadio(BmpColorButtons, colours, QString(), i);
+    RadioGroup(this, RadioGroupBmpColor, BmpColorButtons, QStringList(5, QString()), QStringLiteral("BMP / PCX / PNG"));
     layout->addWidget(RadioGroupBmpColor, 0, 1, 2, 1);
     layout->setRowStretch(2, 1);
 }
@@ -503,10 +468,8 @@ void TFormOption::BuildTiffPage()
     auto* layout = new QGridLayout(TabSheetTIFF);
 
     auto* resRow = new QHBoxLayout;
-    auto* resLabel = new QLabel;
-    resLabel->setObjectName(QStringLiteral("LabelTIFFRes"));
-    SpinTIFFRes = new QDoubleSpinBox;
-    SpinTIFFRes->setObjectName(QStringLiteral("SpinTIFFRes"));
+    auto* resLabel = Named<QLabel>("LabelTIFFRes");
+    SpinTIFFRes = Named<QDoubleSpinBox>("SpinTIFFRes");
     SpinTIFFRes->setRange(1.0, 600.0);
     SpinTIFFRes->setDecimals(1);
     SpinTIFFRes->setSuffix(QStringLiteral(" dpi"));
@@ -516,19 +479,10 @@ void TFormOption::BuildTiffPage()
     resRow->addStretch(1);
     layout->addLayout(resRow, 0, 0, 1, 2);
 
-    RadioGroupTFExt = new QGroupBox;
-    TFExtButtons = new QButtonGroup(this);
-    auto* ext = new QVBoxLayout(RadioGroupTFExt);
-    AddRadio(TFExtButtons, ext, QStringLiteral("TIFF"), 0);
-    AddRadio(TFExtButtons, ext, QStringLiteral("TIF"), 1);
-    ext->addStretch(1);
+    RadioGroup(this, RadioGroupTFExt, TFExtButtons, {QStringLiteral("TIFF"), QStringLiteral("TIF")})->addStretch(1);
     layout->addWidget(RadioGroupTFExt, 1, 0);
 
-    RadioGroupTFCompr = new QGroupBox;
-    TFComprButtons = new QButtonGroup(this);
-    auto* compr = new QVBoxLayout(RadioGroupTFCompr);
-    for (int i = 0; i < 8; ++i)
-        AddRadio(TFComprButtons, compr, QString(), i);
+    RadioGroup(this, RadioGroupTFCompr, TFComprButtons, QStringList(8, QString()));
     layout->addWidget(RadioGroupTFCompr, 1, 1);
     layout->setRowStretch(2, 1);
 }
@@ -536,24 +490,20 @@ void TFormOption::BuildTiffPage()
 void TFormOption::BuildBottomRow(QBoxLayout* main)
 {
     auto* row = new QHBoxLayout;
-    ButtonSupportInfo = new QToolButton;
-    ButtonSupportInfo->setObjectName(QStringLiteral("ButtonSupportInfo"));
+    ButtonSupportInfo = Named<QToolButton>("ButtonSupportInfo");
     ButtonSupportInfo->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(ButtonSupportInfo, &QToolButton::clicked, this, &TFormOption::ButtonSupportInfoClick);
 
-    LinkLabel = new QLabel;
-    LinkLabel->setObjectName(QStringLiteral("LinkLabel"));
+    LinkLabel = Named<QLabel>("LinkLabel");
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LinkLabel->setOpenExternalLinks(false);
     connect(LinkLabel, &QLabel::linkActivated, this,
             [](const QString& link) { OpenOnDesktop(link); });
 
-    ButtonOK = new HtmlButton;
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK = Named<HtmlButton>("ButtonOK");
     ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton;
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel = Named<QPushButton>("ButtonCancel");
     ButtonCancel->setAutoDefault(false);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormOption::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormOption::reject);
@@ -817,7 +767,15 @@ void TFormOption::CopyValuesIn()
     }
     CheckBoxPSDirClick();
 
-    // 7. Paper: a known name, else a custom size, else Ghostscript's own.
+    ShowPaper(s);
+    ShowPicturePosition(s);
+    ShowTitleMode(s);
+    ShowEncryption(s);
+}
+
+void TFormOption::ShowPaper(const ProgramState& s)
+{
+    // A known name, else a custom size, else Ghostscript's own.
     {
         const QSignalBlocker blockPaper(ComboBoxPaper);
         const QSignalBlocker blockMeasure(ComboBoxMeasure);
@@ -839,22 +797,28 @@ void TFormOption::CopyValuesIn()
         }
     }
     ComboBoxPaperChange();
+}
 
-    // 8. Picture position.
+void TFormOption::ShowPicturePosition(const ProgramState& s)
+{
     const int x = std::min<int>(s.GrPicturePosX, 2);
     const int y = std::min<int>(s.GrPicturePosY, 2);
     if (QAbstractButton* b = PositionButtons->button(x * 3 + y))
         b->setChecked(true);
+}
 
-    // 9. Title.
+void TFormOption::ShowTitleMode(const ProgramState& s)
+{
     if (s.TitleMode == 1)
         RadioTitleFileName->setChecked(true);
     else if (s.TitleMode == 2)
         RadioTitleFix->setChecked(true);
     else
         RadioNoTitleChange->setChecked(true);
+}
 
-    // 10. Encryption.
+void TFormOption::ShowEncryption(const ProgramState& s)
+{
     CheckBox40Bit->setChecked(false);
     CheckBox128Bit->setChecked(false);
     CheckBox256Bit->setChecked(false);
@@ -1048,9 +1012,30 @@ void TFormOption::ButtonOKClick()
     for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
         spin->interpretText();
 
-    // 1. and 2. A new password counts only once the user has typed it twice.
-    // A confirmed password is taken at once, even if the other one is then
-    // not confirmed; the confirmed text is what the edit keeps.
+    if (!TakeConfirmedPasswords(s))
+        return;
+    TakePrinterAndGhostscript(s);
+    TakeSettings(s, SettingControls());
+    s.JPEGRGB = RadioRGB->isChecked();
+    TakeWorkFolder(s);
+    s.TitleMode = RadioTitleFix->isChecked() ? 2 : RadioTitleFileName->isChecked() ? 1 : 0;
+    TakePaper(s);
+    s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : CheckBox256Bit->isChecked() ? 3 : 0;
+    TakeProhibitionSets(s);
+    s.TIFFQual = uint16_t(RoundHalfEven(SpinTIFFRes->value()));
+    s.TIFFExtension = TFExtButtons->checkedId() == 0;
+    TakePicturePosition(s);
+
+    // The dialog opens on its first page next time.
+    PageControl1->setCurrentIndex(0);
+    accept();
+}
+
+bool TFormOption::TakeConfirmedPasswords(ProgramState& s)
+{
+    // A new password counts only once the user has typed it twice. A
+    // confirmed password is taken at once, even if the other one is then not
+    // confirmed; the confirmed text is what the edit keeps.
     struct PasswordStep {
         PasswordEdit* edit;
         QString* stored;
@@ -1065,38 +1050,40 @@ void TFormOption::ButtonOKClick()
     for (const PasswordStep& step : steps) {
         QString typed = step.edit->text();
         if (!ConfirmChangedPassword(typed, *step.stored, step.prompt))
-            return;
+            return false;
         if (typed != step.edit->text())
             step.edit->setText(typed);
     }
+    return true;
+}
 
-    // 3. A changed printer is looked up again before the next conversion.
+void TFormOption::TakePrinterAndGhostscript(ProgramState& s)
+{
+    // A changed printer is looked up again before the next conversion.
     const QString printer = ComboBoxPrinter->currentText();
     if (printer != s.Printer)
         s.PrinterIndex = -1;
     s.Printer = printer;
 
-    // 4. Ghostscript.
     if (s.GhostscriptPool && s.GhostscriptPool->Count() > 0) {
         const int gs = ComboBoxGhostscript->currentIndex();
         if (gs >= 0 && gs < s.GhostscriptPool->Count())
             s.ChosenGhostscript = s.GhostscriptPool->Item(gs);
     }
+}
 
-    // 5. Every control that shows one key as it is.
-    TakeSettings(s, SettingControls());
-    s.JPEGRGB = RadioRGB->isChecked();
+void TFormOption::TakeWorkFolder(ProgramState& s)
+{
     // An empty folder is no folder: a "/" made of it would send every work
     // file to the root, so the box goes off instead.
     s.PSDir = EditPSDir->text().trimmed().isEmpty() ? QString() : EditPSDir->text();
     s.UsePSDir = CheckBoxPSDir->isChecked() && !s.PSDir.isEmpty();
     if (!s.PSDir.isEmpty() && !s.PSDir.endsWith(QLatin1Char('/')))
         s.PSDir += QLatin1Char('/');
+}
 
-    // 6. Title.
-    s.TitleMode = RadioTitleFix->isChecked() ? 2 : RadioTitleFileName->isChecked() ? 1 : 0;
-
-    // 7. Paper.
+void TFormOption::TakePaper(ProgramState& s)
+{
     const int paper = ComboBoxPaper->currentIndex();
     if (paper == 0) {
         s.PaperFormat.clear();
@@ -1111,11 +1098,10 @@ void TFormOption::ButtonOKClick()
     }
     if (ComboBoxMeasure->currentIndex() >= 0)
         s.PaperMeasure = uint8_t(ComboBoxMeasure->currentIndex());
+}
 
-    // 8. Encryption and passwords.
-    s.Bit = CheckBox40Bit->isChecked() ? 1 : CheckBox128Bit->isChecked() ? 2 : CheckBox256Bit->isChecked() ? 3 : 0;
-
-    // 9. The user-defined prohibition sets and their names.
+void TFormOption::TakeProhibitionSets(ProgramState& s)
+{
     for (int row = 0; row < 3; ++row) {
         uint8_t set = 0;
         for (int col = 0; col < 4; ++col) {
@@ -1124,12 +1110,11 @@ void TFormOption::ButtonOKClick()
         }
         s.ProhibitionSet[size_t(row) + 2] = set;
     }
+}
 
-    // 10. TIFF.
-    s.TIFFQual = uint16_t(RoundHalfEven(SpinTIFFRes->value()));
-    s.TIFFExtension = TFExtButtons->checkedId() == 0;
-
-    // 11. Pictures: the first pressed position button in column order.
+void TFormOption::TakePicturePosition(ProgramState& s)
+{
+    // The first pressed position button in column order.
     for (int id = 0; id < 9; ++id) {
         if (PositionButtons->button(id)->isChecked()) {
             s.GrPicturePosX = uint8_t(id / 3);
@@ -1137,10 +1122,6 @@ void TFormOption::ButtonOKClick()
             break;
         }
     }
-
-    // 12.
-    PageControl1->setCurrentIndex(0);
-    accept();
 }
 
 void TFormOption::SetControlsBusy(bool busy)

@@ -189,6 +189,18 @@ private:
     void FillGhostscriptList();
     void SetTexts();
     void CopyValuesIn();
+    void ShowPaper(const ProgramState& s);
+    void ShowPicturePosition(const ProgramState& s);
+    void ShowTitleMode(const ProgramState& s);
+    void ShowEncryption(const ProgramState& s);
+    // What OK takes from the controls. False when a changed password was not
+    // confirmed: the dialog then stays open.
+    bool TakeConfirmedPasswords(ProgramState& s);
+    void TakePrinterAndGhostscript(ProgramState& s);
+    void TakeWorkFolder(ProgramState& s);
+    void TakePaper(ProgramState& s);
+    void TakeProhibitionSets(ProgramState& s);
+    void TakePicturePosition(ProgramState& s);
     // The controls that show one settings key as it is.
     std::vector<SettingControl> SettingControls() const;
     void AdjustForScreenResolution();

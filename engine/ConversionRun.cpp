@@ -103,9 +103,11 @@ QString JoinPaths(const QList<Entry>& list)
 
 void ShowError(const QString& failureText)
 {
-    MessageDlg(QString(), ReplaceFirst(LangString("Main", "ConvertError", "Beim Konvertieren der Dokumente trat ein Fehler auf:%s"),
-                                       QStringLiteral("%s"), QStringLiteral("\n\n") + failureText),
-               mtError, MsgButtons({mbOK}));
+    MessageDlg(
+        QString(),
+        FillPlaceholders(LangString("Main", "ConvertError", "Beim Konvertieren der Dokumente trat ein Fehler auf:%s"),
+                         {QStringLiteral("\n\n") + failureText}),
+        mtError, MsgButtons({mbOK}));
 }
 
 // The file a path leads to, through links and the run's blank-free aliases,
@@ -170,11 +172,26 @@ public:
             const auto owner = m_owners.constFind(identity);
             if (!m_selected.contains(identity) && (owner == m_owners.constEnd() || *owner == job)) {
                 m_owners.insert(identity, job);
+                m_unsettled.insert(job);
                 return QString();
             }
         }
-        return ReplaceFirst(LangString("Main", "OutputInUse", "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
-                            QStringLiteral("%s"), identity);
+        return FillPlaceholders(
+            LangString(
+                "Main", "OutputInUse",
+                "Die Ausgabedatei %s ist eine der ausgewählten Dateien oder wurde in diesem Lauf schon für eine andere Datei geschrieben; sie wird nicht überschrieben. Bitte benennen Sie die Datei um."),
+            {identity});
+    }
+
+    // The job that holds file and is not over yet; 0 when there is none
+    // other than job. Whether the file is free is known once that job is
+    // over: it keeps the file only when it wrote it.
+    int RunningHolder(const QString& file, int job) const
+    {
+        const QString identity = FileIdentity(file);
+        const QMutexLocker locker(&m_lock);
+        const int owner = m_owners.value(identity);
+        return owner != job && m_unsettled.contains(owner) ? owner : 0;
     }
 
     // The job is over: the files it wrote stay its own (pages that took
@@ -185,6 +202,7 @@ public:
         for (const QString& file : written)
             kept.insert(FileIdentity(file));
         const QMutexLocker locker(&m_lock);
+        m_unsettled.remove(job);
         for (auto it = m_owners.begin(); it != m_owners.end();) {
             if (*it == job && !kept.contains(it.key()))
                 it = m_owners.erase(it);
@@ -199,6 +217,7 @@ private:
     mutable QMutex m_lock;
     QSet<QString> m_selected;
     QHash<QString, int> m_owners;
+    QSet<int> m_unsettled;
 };
 
 // One Ghostscript job: prepared and finished by the run on its own thread,
@@ -212,6 +231,8 @@ struct GsRequest {
     QStringList bookmarks;
     QString psInput;
     QString outputPath;
+    // What completes psInput first, when its printer left that to the job.
+    std::function<void()> prepare;
     // What the run does once the job is over (counting, the item's last lines).
     std::function<void(const GsRequest&)> then;
 
@@ -248,8 +269,11 @@ private:
     void Close();
 
     // A document or picture was printed into psInput: converted (or queued
-    // for the combined job). True when the run was cancelled.
-    bool ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath);
+    // for the combined job). A print that was left to finish in the
+    // background (rest) is completed by the job. True when the run was
+    // cancelled.
+    bool ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath,
+                        std::function<void()> rest = {});
     // False (reported) when the file is empty: Ghostscript would make a blank
     // page of it and the run would count that as converted.
     bool HasContent(const QString& file, const QString& sourceName);
@@ -270,6 +294,10 @@ private:
     // Runs Ghostscript on req's input: with one worker at once, else on a
     // worker, or at once when now is set. Messages name req.sourceName.
     void StartJob(GsRequest req, bool now = false);
+    // Claims req's first output and runs or queues the job. A job whose
+    // output another running job holds waits for it, as it would with one
+    // worker.
+    void DispatchJob(GsRequest req, bool now);
     void RunJob(GsRequest& req, bool onRunThread);
     void FinishJob(GsRequest& req);
     // Finishes the jobs that are over; with waitForAll, waits until all are.
@@ -301,7 +329,27 @@ private:
     std::mutex m_finishedLock;
     std::condition_variable m_jobEnded;
     QList<std::shared_ptr<GsRequest>> m_finished;
+    // Jobs waiting for the job (by id) that holds their output.
+    QList<std::pair<int, GsRequest>> m_waiting;
 };
+
+// Why file cannot be converted because it is empty; empty when it has
+// content (or is no file, which the job then reports).
+QString EmptyInputFailure(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > 0)
+        return QString();
+    return FillPlaceholders(LangString("Main", "EmptyInput", "Die Datei %s ist leer; es gibt nichts zu konvertieren."),
+                            {FileIdentity(file)});
+}
+
+// The work file's size in the log (-1: there is none).
+void LogWorkFileSize(const QString& psInput)
+{
+    const QFileInfo work(psInput);
+    WriteProtocol(psInput + QStringLiteral(": ") + QString::number(work.exists() ? work.size() : -1));
+}
 
 int WorkerCount(const ProgramState& state)
 {
@@ -364,10 +412,25 @@ void Run::StartJob(GsRequest req, bool now)
     req.id = ++m_jobs;
     req.item = m_item;
     req.log = TakeItemLog();
+    DispatchJob(std::move(req), now);
+}
+
+void Run::DispatchJob(GsRequest req, bool now)
+{
     // Two sources of the same name, or an output named like a selected
     // file: the second would silently replace the first. Page 1 is known
     // before the job; the job asks again for every page it writes.
-    const QString refusal = m_claims.Claim(GsFirstOutputFile(m_state, req.outputPath), req.id);
+    const QString firstOutput = GsFirstOutputFile(m_state, req.outputPath);
+    if (const int holder = m_claims.RunningHolder(firstOutput, req.id)) {
+        if (now) {
+            CollectFinishedJobs(true);
+        } else {
+            ++m_running;
+            m_waiting.append({holder, std::move(req)});
+            return;
+        }
+    }
+    const QString refusal = m_claims.Claim(firstOutput, req.id);
     if (!refusal.isEmpty()) {
         req.failure = refusal;
         FinishJob(req);
@@ -410,8 +473,15 @@ void Run::RunJob(GsRequest& req, bool onRunThread)
     files.refusal = [this, id = req.id](const QString& file) { return m_claims.Claim(file, id); };
     files.bookmarks = req.bookmarks;
     try {
-        PsToPdf(m_state, req.tagHeader, req.psInput, req.outputPath, m_runOwnerPassword, &files);
-        req.converted = true;
+        if (req.prepare) {
+            std::exchange(req.prepare, {})();
+            LogWorkFileSize(req.psInput);
+            req.failure = EmptyInputFailure(req.psInput);
+        }
+        if (req.failure.isEmpty()) {
+            PsToPdf(m_state, req.tagHeader, req.psInput, req.outputPath, m_runOwnerPassword, &files);
+            req.converted = true;
+        }
     } catch (const ItemFailure& f) {
         req.failure = f.Message();
     } catch (const std::exception&) {
@@ -432,6 +502,17 @@ void Run::FinishJob(GsRequest& req)
             lines->Add(line);
     }
     m_claims.Settle(req.id, req.written);
+    // Jobs that waited for this one's output may go now, or are refused.
+    for (qsizetype i = 0; i < m_waiting.size();) {
+        if (m_waiting[i].first != req.id) {
+            ++i;
+            continue;
+        }
+        GsRequest waiting = std::move(m_waiting[i].second);
+        m_waiting.removeAt(i);
+        --m_running;
+        DispatchJob(std::move(waiting), false);
+    }
     // For the window's summary: the file itself, not the blank-free alias it
     // was written through.
     if (req.converted && !req.written.isEmpty())
@@ -485,11 +566,10 @@ void Run::CollectFinishedJobs(bool waitForAll)
 
 bool Run::HasContent(const QString& file, const QString& sourceName)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > 0)
+    const QString failure = EmptyInputFailure(file);
+    if (failure.isEmpty())
         return true;
-    ItemFailed(sourceName, ReplaceFirst(LangString("Main", "EmptyInput", "Die Datei %s ist leer; es gibt nichts zu konvertieren."),
-                                        QStringLiteral("%s"), FileIdentity(file)));
+    ItemFailed(sourceName, failure);
     return false;
 }
 
@@ -522,9 +602,10 @@ void Run::Classify()
         MessageDlg(LangString("Main", "GraphicError1", "Eine ausgewählte Datei wird nicht konvertiert."), end, mtWarning,
                    MsgButtons({mbOK}));
     else if (refused > 1)
-        MessageDlg(ReplaceFirst(LangString("Main", "GraphicErrorMore", "%d ausgewählte Dateien werden nicht konvertiert."),
-                                QStringLiteral("%d"), QString::number(refused)),
-                   end, mtWarning, MsgButtons({mbOK}));
+        MessageDlg(
+            FillPlaceholders(LangString("Main", "GraphicErrorMore", "%d ausgewählte Dateien werden nicht konvertiert."),
+                             {QString::number(refused)}),
+            end, mtWarning, MsgButtons({mbOK}));
 }
 
 void Run::DropVanishedFiles()
@@ -583,17 +664,19 @@ bool Run::AskOwnerPassword()
     return true;
 }
 
-bool Run::ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath)
+bool Run::ConvertPrinted(const Entry& source, bool document, const QString& psInput, const QString& outputPath,
+                         std::function<void()> rest)
 {
-    const QFileInfo work(psInput);
-    WriteProtocol(psInput + QStringLiteral(": ") + QString::number(work.exists() ? work.size() : -1));
+    if (!rest)
+        LogWorkFileSize(psInput);
     // Listed before the job, so that a work file goes even when the job
     // ends the section.
     if (m_state.DelPS)
         m_workFilesToRemove << psInput;
     const QString nextItem = document ? QStringLiteral("nächstes Doc") : QStringLiteral("nächste Grafik");
-    // A printer that returned without writing anything has failed.
-    if (!HasContent(psInput, source.path)) {
+    // A printer that returned without writing anything has failed; one
+    // that prints in the background is asked by the job.
+    if (!rest && !HasContent(psInput, source.path)) {
         WriteProtocol(nextItem);
         EndItem();
     } else if (m_state.CombineOutput) {
@@ -608,6 +691,7 @@ bool Run::ConvertPrinted(const Entry& source, bool document, const QString& psIn
         req.sourceName = source.path;
         req.psInput = psInput;
         req.outputPath = outputPath;
+        req.prepare = std::move(rest);
         req.then = [this, nextItem](const GsRequest& done) {
             WriteProtocol(QStringLiteral("nach Ps To PDF"));
             m_window.StepProgress();
@@ -628,6 +712,10 @@ void Run::WordSection()
         return;
     m_sectionBroken = false;
     WordAutomation word(m_state, [this] { m_window.StepProgress(); });
+    // With workers, the office goes on with the next document while a
+    // worker turns the last one's print into its work file and then into
+    // its output. The combined job needs every work file complete.
+    word.SetBackgroundPrinting(m_workers > 1 && !m_state.CombineOutput);
     // The office works under the run's time limit and cancel, and keeps the
     // window alive while it starts and prints.
     platform::ChildLimits limits;
@@ -639,10 +727,12 @@ void Run::WordSection()
         for (const Entry& e : std::as_const(m_documents)) {
             BeginItem();
             QString psInput, outputPath;
+            std::function<void()> rest;
             try {
                 word.ConvertWordDocument(e.path);
                 psInput = word.PSInput();
                 outputPath = word.OutputPath();
+                rest = word.TakeBackgroundPrint();
             } catch (const ItemFailure& f) {
                 // A file that is no document at all: the others still convert.
                 ItemFailed(e.path, f.Message());
@@ -651,7 +741,7 @@ void Run::WordSection()
                     break;
                 continue;
             }
-            if (ConvertPrinted(e, true, psInput, outputPath))
+            if (ConvertPrinted(e, true, psInput, outputPath, std::move(rest)))
                 break;
         }
         EndItem();
@@ -909,8 +999,9 @@ void Run::Close()
         ShowError(m_report.Failures.join('\n'));
     if (m_report.SuccessCount > 0)
         MessageDlg(QString(),
-                   ReplaceFirst(LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."),
-                                QStringLiteral("%d"), QString::number(m_report.SuccessCount)),
+                   FillPlaceholders(
+                       LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."),
+                       {QString::number(m_report.SuccessCount)}),
                    mtInformation, MsgButtons({mbOK}));
 }
 
@@ -922,11 +1013,14 @@ ConversionReport Run::Execute()
         return m_report;
     }
     if (!m_state.ChosenGhostscript) {
-        MessageDlg(QString(),
-                   ReplaceFirst(LangString("Main", "NoGsWin32c",
-                                           "Ghostscript (%s) wurde nicht gefunden. Bitte überprüfen Sie, ob Ghostscript installiert ist und ob Ghostscript in den Einstellungen korrekt eingetragen ist."),
-                                QStringLiteral("%s"), QStringLiteral("gs")),
-                   mtError, MsgButtons({mbOK}));
+        MessageDlg(
+            QString(),
+            FillPlaceholders(
+                LangString(
+                    "Main", "NoGsWin32c",
+                    "Ghostscript (%s) wurde nicht gefunden. Bitte überprüfen Sie, ob Ghostscript installiert ist und ob Ghostscript in den Einstellungen korrekt eingetragen ist."),
+                {QStringLiteral("gs")}),
+            mtError, MsgButtons({mbOK}));
         return m_report;
     }
     m_report.Started = true;

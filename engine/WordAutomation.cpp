@@ -1,6 +1,7 @@
 #include "engine/WordAutomation.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Failure.h"
 
 #include "core/LanguageFile.h"
 #include "core/OwnFiles.h"
@@ -14,12 +15,14 @@
 
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace {
 
+// No document application is there: no front end chose one, the one chosen
+// gave no connection, or it is gone.
+platform::Failure NoApplication() { return platform::Failure(platform::FailureKind::NotConnected, QString()); }
+
 // Until a front end chooses one, there is no document application.
-std::shared_ptr<OfficeApplication> NoBackend() { throw std::runtime_error("No document application was chosen."); }
+std::shared_ptr<OfficeApplication> NoBackend() { throw NoApplication(); }
 
 OfficeConnector& Backend()
 {
@@ -57,10 +60,34 @@ QString NoDocPrintText(const QString& message)
 
 UniCodeException NoDocPrint(const QString& message) { return UniCodeException(NoDocPrintText(message)); }
 
-// The document application could not open the file.
-struct OpenFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// The document application could not open the file; carries its reason as
+// the user reads it.
+struct OpenFailure : UniCodeException {
+    using UniCodeException::UniCodeException;
 };
+
+// The rest of a document's print in the background, failing as the print
+// itself would: stopped by cancel or the time limit, the document fails by
+// name; otherwise the Word section ends. A work file that did not come
+// about is removed.
+std::function<void()> BackgroundPrint(std::function<void()> rest, const QString& path, const QString& workFile,
+                                      int timeoutSeconds)
+{
+    return [rest = std::move(rest), path, workFile, timeoutSeconds] {
+        try {
+            rest();
+        } catch (const platform::JobStopped& stopped) {
+            WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
+            RemoveOwnFile(workFile);
+            throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), timeoutSeconds));
+        } catch (const std::exception& e) {
+            const QString message = ExceptionText(e);
+            WriteProtocol(QStringLiteral("Exc:") + message);
+            RemoveOwnFile(workFile);
+            throw NoDocPrint(message);
+        }
+    };
+}
 
 }  // namespace
 
@@ -98,7 +125,7 @@ void WordAutomation::StartWord()
     auto attempt = [&] {
         std::shared_ptr<OfficeApplication> app = connect();
         if (!app)
-            throw std::runtime_error("The document application gave no connection.");
+            throw NoApplication();
         return app;
     };
     m_app.reset();
@@ -153,13 +180,14 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         m_reconnect = false;
     }
     if (!m_app)
-        throw NoDocPrint(QStringLiteral("The document application is not connected."));
+        throw NoDocPrint(FailureText(NoApplication()));
 
     std::shared_ptr<OfficeDocument> doc;
     const QString dir = ShortPath(DirectoryPart(path));
     const QString name = FileNamePart(path);
     WriteProtocol(QStringLiteral("Dokument: ") + path);
 
+    m_backgroundPrint = {};
     bool savedReverse = false;
     bool reverseSwitched = false;
     bool alreadyOpen = false;
@@ -184,7 +212,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             } catch (const platform::JobStopped&) {
                 throw;
             } catch (const std::exception& e) {
-                throw OpenFailure(ExceptionText(e).toStdString());
+                throw OpenFailure(ExceptionText(e));
             }
         }
         WriteProtocol(QStringLiteral("Dokument verbunden"));
@@ -208,7 +236,10 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             limits && limits->cancelled && limits->cancelled())
             throw ItemFailure(JobStoppedMessage(path, false, m_state.JobTimeout));
         WriteProtocol(QStringLiteral("Vor Dok gedruckt"));
-        doc->PrintOut(false, m_psInput, 0, 1, 0, true);
+        const bool background = m_background && doc->PrintsInBackground();
+        doc->PrintOut(background, m_psInput, 0, 1, 0, true);
+        if (std::function<void()> rest = background ? doc->TakeBackgroundPrint() : nullptr)
+            m_backgroundPrint = BackgroundPrint(std::move(rest), path, workFile, m_state.JobTimeout);
         WriteProtocol(QStringLiteral("Dok. gedruckt"));
 
         m_app->SetPrintReverse(savedReverse);
@@ -223,6 +254,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
     } catch (const platform::JobStopped& stopped) {
         // The application was ended with the job: this document fails by
         // name, and a later one starts the application again.
+        m_backgroundPrint = {};
         WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
         if (!workFile.isEmpty())
             RemoveOwnFile(workFile);
@@ -230,6 +262,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         m_reconnect = true;
         throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), m_state.JobTimeout));
     } catch (const std::exception& e) {
+        m_backgroundPrint = {};
         const QString message = ExceptionText(e);
         WriteProtocol(QStringLiteral("Exc:") + message);
         if (!workFile.isEmpty())
@@ -270,7 +303,7 @@ void WordAutomation::FinishWord()
     if (!m_app && m_reconnect)
         return;
     if (!m_app)
-        throw std::runtime_error("The document application is not connected.");
+        throw NoApplication();
     WriteProtocol(QStringLiteral("vor Printer ruecksetzen"));
     m_app->SetActivePrinter(m_savedPrinter);
     WriteProtocol(QStringLiteral("nach Printer ruecksetzen"));

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 struct ProgramState;
 
@@ -54,6 +55,17 @@ public:
     // The printer the application had before StartWord.
     const QString& SavedPrinter() const { return m_savedPrinter; }
 
+    // With background printing the application only hands over each
+    // document; what it takes to complete the work file is left to
+    // TakeBackgroundPrint, which another thread may run while the next
+    // document prints. Off by default: each work file is complete when
+    // ConvertWordDocument returns.
+    void SetBackgroundPrinting(bool background) { m_background = background; }
+    // The rest of the last document's print; empty when its work file is
+    // complete. Raises an ItemFailure for that document when it is
+    // stopped, "NoDocPrint" when it fails, and removes the work file then.
+    std::function<void()> TakeBackgroundPrint() { return std::exchange(m_backgroundPrint, {}); }
+
 private:
     const ProgramState& m_state;
     std::function<void()> m_stepProgress;
@@ -64,6 +76,8 @@ private:
     QString m_outputPath;
     // The application was ended with a job; the next document reconnects.
     bool m_reconnect = false;
+    bool m_background = false;
+    std::function<void()> m_backgroundPrint;
 
     void StepProgress();
 };

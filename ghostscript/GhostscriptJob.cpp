@@ -161,14 +161,18 @@ bool ReadsAsCommand(const QString& name)
 
 void CheckFileName(const QString& name)
 {
+    QString text;
     if (BreaksLine(name))
-        throw ItemFailure(ReplaceFirst(
-            LangString("Main", "GsNameBreaksLine", "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name einen Zeilenumbruch, ein Anführungszeichen oder ein anderes Steuerzeichen enthält oder auf einen umgekehrten Schrägstrich endet. Bitte benennen Sie die Datei um."),
-            QStringLiteral("%s"), Printable(name)));
-    if (ReadsAsCommand(name))
-        throw ItemFailure(ReplaceFirst(
-            LangString("Main", "GsNameIsOption", "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name mit „-“, „@“, „%“ oder „|“ beginnt und von Ghostscript als Befehl gelesen würde. Bitte benennen Sie die Datei um."),
-            QStringLiteral("%s"), Printable(name)));
+        text = LangString(
+            "Main", "GsNameBreaksLine",
+            "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name einen Zeilenumbruch, ein Anführungszeichen oder ein anderes Steuerzeichen enthält oder auf einen umgekehrten Schrägstrich endet. Bitte benennen Sie die Datei um.");
+    else if (ReadsAsCommand(name))
+        text = LangString(
+            "Main", "GsNameIsOption",
+            "Die Datei %s kann nicht an Ghostscript übergeben werden, weil ihr Name mit „-“, „@“, „%“ oder „|“ beginnt und von Ghostscript als Befehl gelesen würde. Bitte benennen Sie die Datei um.");
+    else
+        return;
+    throw ItemFailure(FillPlaceholders(text, {Printable(name)}));
 }
 
 // A setting written as one word of the parameter file.
@@ -176,9 +180,11 @@ void CheckSetting(const QString& key, const QString& value)
 {
     for (QChar c : value) {
         if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == '"' || c == '\\')
-            throw UniCodeException(ReplaceFirst(
-                LangString("Main", "GsBadSetting", "Die Einstellung %s enthält ein Leerzeichen, ein Anführungszeichen, einen umgekehrten Schrägstrich oder ein Steuerzeichen und kann nicht an Ghostscript übergeben werden."),
-                QStringLiteral("%s"), key));
+            throw UniCodeException(FillPlaceholders(
+                LangString(
+                    "Main", "GsBadSetting",
+                    "Die Einstellung %s enthält ein Leerzeichen, ein Anführungszeichen, einen umgekehrten Schrägstrich oder ein Steuerzeichen und kann nicht an Ghostscript übergeben werden."),
+                {key}));
     }
 }
 
@@ -200,9 +206,8 @@ QString InputNames(const QString& psInput)
 
 [[noreturn]] void RaiseGsWin32Error(const QString& reason)
 {
-    throw UniCodeException(ReplaceFirst(
-        LangString("Main", "GsWin32Error", "Der Zugriff auf Ghostscript schlug fehl (%s)."), QStringLiteral("%s"),
-        reason));
+    throw UniCodeException(FillPlaceholders(
+        LangString("Main", "GsWin32Error", "Der Zugriff auf Ghostscript schlug fehl (%s)."), {reason}));
 }
 
 // Removes the job's own folder, with its parameter file and whatever
@@ -399,8 +404,11 @@ std::optional<GsVersionWarning> GsVersionCheck(const ProgramState& state, int re
     if (!gs || !gs->IsOlderThan(major, minor))
         return std::nullopt;
     GsVersionWarning w;
-    w.title = ReplaceFirst(LangString("Main", "CheckGsVer1", "Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version %s von Ghostscript benötigt."),
-                           QStringLiteral("%s"), QStringLiteral("%1.%2").arg(major).arg(minor));
+    w.title = FillPlaceholders(
+        LangString(
+            "Main", "CheckGsVer1",
+            "Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version %s von Ghostscript benötigt."),
+        {QStringLiteral("%1.%2").arg(major).arg(minor)});
     w.text = LangString("Main", "CheckGsVer2", "Die erstellten PDF enthalten entweder keine Verschlüsselung, oder sind fehlerhaft.") +
              ' ' + LangString("Main", "CheckGsVer3", "Sie können die verwendete Ghostscript-Installation in den Optionen überprüfen.");
     return w;
@@ -474,10 +482,11 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     // programs running side by side never meet: it holds the parameter file
     // and is Ghostscript's temporary folder, the only one its safe mode then
     // lets a PostScript file reach besides its input and output.
-    const QString secured = SecureDataFolder();
-    if (!secured.isEmpty()) {
-        WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + secured);
-        throw std::runtime_error(secured.toStdString());
+    try {
+        SecureDataFolder();
+    } catch (const platform::Failure& refusal) {
+        WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + FailureText(refusal));
+        throw;
     }
     QString reason;
     const QString jobFolder = CreateOwnTempFolder(GetDataFolder(), QStringLiteral("gs-"), &reason);
@@ -555,11 +564,14 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     const QString message = GsMessageFromOutput(output);
     if (exitCode != 0) {
         WriteProtocol(QStringLiteral("Ghostscript exit code %1: %2").arg(exitCode).arg(message));
-        QString text = ReplaceFirst(LangString("Main", "GsConvertError", "Ghostscript konnte die Datei %s nicht umwandeln. Meldung von Ghostscript:"),
-                                    QStringLiteral("%s"), source);
+        QString text =
+            FillPlaceholders(LangString("Main", "GsConvertError",
+                                        "Ghostscript konnte die Datei %s nicht umwandeln. Meldung von Ghostscript:"),
+                             {source});
         if (message.isEmpty())
-            text += '\n' + ReplaceFirst(LangString("Main", "GsExitCode", "Ghostscript endete mit dem Code %s."),
-                                        QStringLiteral("%s"), QString::number(exitCode));
+            text += '\n'
+                    + FillPlaceholders(LangString("Main", "GsExitCode", "Ghostscript endete mit dem Code %s."),
+                                       {QString::number(exitCode)});
         else
             text += '\n' + message;
         throw ItemFailure(text);

@@ -31,6 +31,15 @@ bool PageByPage(const ProgramState& s)
         LangString("Main", "OutputNotPlaced", "Die Ausgabedatei %s kann nicht angelegt werden (%s)."), {output, reason}));
 }
 
+// The file failed; what Ghostscript said, if anything, follows the reason on
+// a line of its own.
+[[noreturn]] void FailWithGsMessage(QString text, const QString& gsMessage)
+{
+    if (!gsMessage.isEmpty())
+        text += '\n' + gsMessage;
+    throw ItemFailure(text);
+}
+
 // Ghostscript's pdfwrite copies its command line into a comment after the
 // PDF's header ("%%Invocation:", continued on "%%+" lines); it names the
 // output's folder, and any value given in the "-sName#value" form. The
@@ -158,12 +167,11 @@ void OutputStaging::Place(const QString& source, const QByteArray& password, con
     if (pages.isEmpty()) {
         const QString expected = GsFirstOutputFile(m_state, m_outputPath);
         WriteProtocol(QStringLiteral("Ghostscript wrote no output: ") + expected);
-        QString text = FillPlaceholders(
-            LangString("Main", "GsNoOutput", "Ghostscript hat aus der Datei %s keine Ausgabedatei erzeugt (erwartet: %s)."),
-            {source, expected});
-        if (!gsMessage.isEmpty())
-            text += '\n' + gsMessage;
-        throw ItemFailure(text);
+        FailWithGsMessage(
+            FillPlaceholders(LangString("Main", "GsNoOutput",
+                                        "Ghostscript hat aus der Datei %s keine Ausgabedatei erzeugt (erwartet: %s)."),
+                             {source, expected}),
+            gsMessage);
     }
 
     // Every file is looked at, and every name asked for, before the first
@@ -172,12 +180,13 @@ void OutputStaging::Place(const QString& source, const QByteArray& password, con
         const QString problem = OutputProblem(file, m_state.OutputFormat, password);
         if (!problem.isEmpty()) {
             WriteProtocol(QStringLiteral("Unvollständige Ausgabe verworfen: ") + target + QStringLiteral(": ") + problem);
-            QString text = FillPlaceholders(
-                LangString("Main", "OutputDamaged", "Ghostscript hat die Ausgabedatei %s nicht vollständig geschrieben (%s); sie wurde gelöscht. Ist der Datenträger voll?"),
-                {target, problem});
-            if (!gsMessage.isEmpty())
-                text += '\n' + gsMessage;
-            throw ItemFailure(text);
+            FailWithGsMessage(
+                FillPlaceholders(
+                    LangString(
+                        "Main", "OutputDamaged",
+                        "Ghostscript hat die Ausgabedatei %s nicht vollständig geschrieben (%s); sie wurde gelöscht. Ist der Datenträger voll?"),
+                    {target, problem}),
+                gsMessage);
         }
         if (files && files->refusal) {
             const QString refusal = files->refusal(target);

@@ -20,6 +20,10 @@ QString FailureLogText(FailureKind kind, const QString& file, const QString& det
     case FailureKind::CannotCreate: return QStringLiteral("The file ") + f + QStringLiteral(" cannot be created") + Reason(detail);
     case FailureKind::CannotRead: return QStringLiteral("The file ") + f + QStringLiteral(" cannot be read") + Reason(detail);
     case FailureKind::CannotWrite: return QStringLiteral("The file ") + f + QStringLiteral(" cannot be written") + Reason(detail);
+    case FailureKind::ReadOnly: return QStringLiteral("The file ") + f + QStringLiteral(" is read-only.");
+    case FailureKind::NotPrivate:
+        return QStringLiteral("The data folder ") + f + QStringLiteral(" cannot be made accessible to its user alone")
+               + Reason(detail);
     case FailureKind::EmptyFile: return QStringLiteral("The file ") + f + QStringLiteral(" is empty; it is not a document.");
     case FailureKind::NotADocument:
         return QStringLiteral("The file ") + f + QStringLiteral(" is not a document that LibreOffice can read.");
@@ -39,6 +43,7 @@ QString FailureLogText(FailureKind kind, const QString& file, const QString& det
     case FailureKind::OfficeEnded: return QStringLiteral("LibreOffice ended unexpectedly") + Reason(detail);
     case FailureKind::OfficeMessage:
         return detail.isEmpty() ? QStringLiteral("LibreOffice reported a failure without a message.") : detail;
+    case FailureKind::NotConnected: return QStringLiteral("No document application is connected.");
     case FailureKind::PrinterBusy: return QStringLiteral("The printer ") + f + QStringLiteral(" is printing already.");
     case FailureKind::NoPrinterPort: return QStringLiteral("No output file is set for the printer ") + f + QLatin1Char('.');
     case FailureKind::NotPrinting: return QStringLiteral("The printer ") + f + QStringLiteral(" is not printing.");

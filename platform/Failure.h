@@ -16,6 +16,8 @@ enum class FailureKind {
     CannotCreate,     // file cannot be created; detail: the system's reason
     CannotRead,       // file cannot be read; detail: the system's reason
     CannotWrite,      // file cannot be written; detail: the system's reason
+    ReadOnly,         // file is read-only, so it is not replaced
+    NotPrivate,       // the folder file cannot be made the user's alone; detail: the system's reason
     EmptyFile,        // file is empty, so it is no document
     NotADocument,     // the office cannot read file
     NotAWordDocument, // the office reads file only as plain text
@@ -30,6 +32,7 @@ enum class FailureKind {
     OfficeNoAnswer,   // the office did not answer; detail: the seconds
     OfficeEnded,      // the office ended unexpectedly; detail: its exit status
     OfficeMessage,    // the office refused; detail: its own message
+    NotConnected,     // no document application is connected (none was chosen, or it gave none)
     PrinterBusy,      // the printer file is printing another document already
     NoPrinterPort,    // the printer file has no output file set
     NotPrinting,      // the printer was asked to draw outside a document

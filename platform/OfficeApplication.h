@@ -27,6 +27,16 @@ public:
     virtual void PrintOut(bool background, const QString& outputFileName, int item, int copies, int pageType,
                           bool printToFile) = 0;
 
+    // Whether PrintOut in the background hands over the rest of its work
+    // through TakeBackgroundPrint; a document that cannot is printed with
+    // background false.
+    virtual bool PrintsInBackground() const { return false; }
+    // What a print in the background left to do before its output file is
+    // complete; it may run on any thread, also after the document is
+    // closed, and raises what PrintOut would have raised. Empty when the
+    // output is already complete.
+    virtual std::function<void()> TakeBackgroundPrint() { return {}; }
+
     // Closes the document, saving it first when saveChanges is set.
     virtual void Close(bool saveChanges) = 0;
 };

@@ -48,29 +48,29 @@ QStringList FAQPageLines(const QString& programFolder, const HelpTextLookup& tex
         lines << line.Text();
     }
 
+    // Each question twice: in the list at the top, as a link, and below the
+    // line with its answer.
+    QStringList contents;
+    QStringList answers;
     for (int n = 1;; ++n) {
         const QString question = Question(texts, n);
         if (question.isEmpty())
             break;
-        HelpTemplateLine line(QString::fromUtf8(kContentsLine));
-        line.Replace(QStringLiteral("##TITLEZSFG##"), HTMLEncode(question));
-        line.Replace(QStringLiteral("##LINKZSFG##"), QStringLiteral("F") + QString::number(n));
-        lines << line.Text();
-    }
+        const QString link = QStringLiteral("F") + QString::number(n);
+        HelpTemplateLine entry(QString::fromUtf8(kContentsLine));
+        entry.Replace(QStringLiteral("##TITLEZSFG##"), HTMLEncode(question));
+        entry.Replace(QStringLiteral("##LINKZSFG##"), link);
+        contents << entry.Text();
 
-    lines << QStringLiteral("<hr>");
-
-    for (int n = 1;; ++n) {
-        const QString question = Question(texts, n);
-        if (question.isEmpty())
-            break;
-        HelpTemplateLine line(QString::fromUtf8(kQuestionLine));
-        line.Replace(QStringLiteral("##FRAGE##"), HTMLEncode(question));
-        line.Replace(QStringLiteral("##NAMELINK##"), QStringLiteral("F") + QString::number(n));
-        line.Replace(QStringLiteral("##ANTWORT##"),
-                     HTMLEncode(texts(QStringLiteral("FAQ"), QStringLiteral("Antwort") + QString::number(n), QString())));
-        lines << line.Text();
+        HelpTemplateLine answer(QString::fromUtf8(kQuestionLine));
+        answer.Replace(QStringLiteral("##FRAGE##"), HTMLEncode(question));
+        answer.Replace(QStringLiteral("##NAMELINK##"), link);
+        answer.Replace(
+            QStringLiteral("##ANTWORT##"),
+            HTMLEncode(texts(QStringLiteral("FAQ"), QStringLiteral("Antwort") + QString::number(n), QString())));
+        answers << answer.Text();
     }
+    lines << contents << QStringLiteral("<hr>") << answers;
 
     lines << QStringLiteral("</body>") << QStringLiteral("</html>");
     return lines;

@@ -287,6 +287,10 @@ private slots:
         const QString ps = Path("print.ps");
         WritePostScript(ps, {"Print"});
         ProgramState s = StateFor(QStringList(docs) << pic << ps);
+        // One worker: the first document's work file is complete when its
+        // print returns (with several, a worker completes it while the
+        // office opens the next document).
+        s.Jobs = 1;
         TestRunWindow w;
         // Cancel is clicked once the first document is printed: that document
         // goes no further, no later job starts, and the office is left as it

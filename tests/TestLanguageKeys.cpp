@@ -2,6 +2,8 @@
 #include "support/TestFiles.h"
 
 #include "core/LanguageFile.h"
+#include "core/UniCodeException.h"
+#include "platform/Failure.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -479,6 +481,36 @@ private slots:
                                 QStringLiteral(", the code \"") + c.def + QLatin1Char('"');
             }
         }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The failures below the engine are worded from a table, out of the
+    // scan's sight: every kind has its text in both files, and deutsch.lng
+    // holds the German text the program falls back to.
+    void everyKindOfFailureIsWordedInBothFiles()
+    {
+        QStringList problems;
+        const QString deutsch = SourceDir() + QStringLiteral("/lang/deutsch.lng");
+        const QString english = SourceDir() + QStringLiteral("/lang/english.lng");
+        for (int k = 0; k <= int(platform::FailureKind::Unsupported); ++k) {
+            const platform::Failure failure(platform::FailureKind(k), QStringLiteral("F"), QStringLiteral("D"));
+            OpenLanguageFile(QString());
+            const QString fallback = FailureText(failure);
+            OpenLanguageFile(deutsch);
+            const QString de = FailureText(failure);
+            OpenLanguageFile(english);
+            const QString en = FailureText(failure);
+            const QString name = QStringLiteral("kind ") + QString::number(k) + QStringLiteral(" (")
+                                 + QString::fromUtf8(failure.what()) + QStringLiteral(")");
+            if (fallback == QString::fromUtf8(failure.what()))
+                problems << name + QStringLiteral(": no wording");
+            if (de != fallback)
+                problems << name + QStringLiteral(": deutsch.lng has \"") + de + QStringLiteral("\", the code \"")
+                                + fallback + QLatin1Char('"');
+            if (en == fallback)
+                problems << name + QStringLiteral(": english.lng lacks it");
+        }
+        OpenLanguageFile(QString());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 

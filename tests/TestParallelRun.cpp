@@ -8,6 +8,7 @@
 #include "ghostscript/UGhostscript.h"
 #include "platform/PrinterSystem.h"
 #include "platform/office/LibreOfficeApplication.h"
+#include "support/PdfCheck.h"
 #include "support/ProcessCheck.h"
 #include "support/RecordingDialogHost.h"
 #include "support/RunHarness.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -302,6 +305,90 @@ private slots:
         QCOMPARE(messages.size(), qsizetype(2));
         QVERIFY(messages[0].contains(files[2]));
         QVERIFY(messages[1].endsWith(QStringLiteral("Es wurde(n) 4 Dokument(e) erfolgreich konvertiert.")));
+    }
+
+    void documentWhosePrintIsStoppedFailsAlone()
+    {
+        if (!LibreOfficeApplication::Installed())
+            QSKIP("LibreOffice is needed");
+        // The office hands each document over as PDF; a worker turns it into
+        // the work file (pdftops) while the office opens the next. The first
+        // of those conversions hangs: the time limit ends it, its document
+        // fails by name, and the office goes on with the others.
+        const QString realTool = QStandardPaths::findExecutable(QStringLiteral("pdftops"));
+        QVERIFY(!realTool.isEmpty());
+        const QString bin = Path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString tool = bin + QStringLiteral("/pdftops");
+        QVERIFY(WriteFile(tool, QStringLiteral("#!/bin/sh\nif mkdir '%1/hung' 2>/dev/null; then exec sleep 60; fi\nexec '%2' \"$@\"\n")
+                                    .arg(bin, realTool).toUtf8()));
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        QStringList docs;
+        for (const QString name : {"one.docx", "two.docx", "three.docx"}) {
+            docs << Path(name);
+            QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("office/fixture.docx")), docs.last()));
+        }
+        ProgramState s = StateFor(docs);
+        s.Jobs = 2;
+        s.JobTimeout = 4;
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QVERIFY(QFileInfo::exists(bin + QStringLiteral("/hung")));
+        QCOMPARE(r.SuccessCount, 2);
+        QCOMPARE(r.Failures, QStringList{docs[0] + QStringLiteral(": ") + JobStoppedMessage(docs[0], true, 4)});
+        QVERIFY(!QFileInfo::exists(Path(QStringLiteral("one.pdf"))));
+        QVERIFY(QFileInfo::exists(Path(QStringLiteral("two.pdf"))));
+        QVERIFY(QFileInfo::exists(Path(QStringLiteral("three.pdf"))));
+        // Neither the hung tool nor a work file or the office's PDF is left.
+        for (const qint64 pid : ProcessCheck::DescendantsOf(::getpid())) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            QVERIFY(!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "sleep");
+        }
+        const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(QRegularExpression(QStringLiteral("\\.ps$|^\\.kalvinora"))).isEmpty(), qPrintable(left.join(' ')));
+    }
+
+    void outputOfTwoFilesGoesToTheFirstThatWritesIt_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<bool>("firstFails");
+        for (const int workers : {1, 3}) {
+            QTest::addRow("%d worker(s), first converts", workers) << workers << false;
+            QTest::addRow("%d worker(s), first fails", workers) << workers << true;
+        }
+    }
+
+    void outputOfTwoFilesGoesToTheFirstThatWritesIt()
+    {
+        // Two files of the same name from two folders, one output folder:
+        // the first one's job decides. When it writes the output, the
+        // second is refused; when it fails, the second converts, also when
+        // both jobs were started side by side.
+        QFETCH(int, workers);
+        QFETCH(bool, firstFails);
+        QVERIFY(QDir().mkpath(Path(QStringLiteral("a"))) && QDir().mkpath(Path(QStringLiteral("b"))));
+        const QStringList files{Path(QStringLiteral("a/same.ps")), Path(QStringLiteral("b/same.ps"))};
+        WritePostScript(files[0], {QStringLiteral("first")}, QStringLiteral("first"));
+        if (firstFails)
+            QVERIFY(WriteFile(files[0], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
+        WritePostScript(files[1], {QStringLiteral("second")}, QStringLiteral("second"));
+        const QString out = Path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        ProgramState s = StateFor(files);
+        s.OutputDir = out;
+        s.Jobs = workers;
+        TestRunWindow w;
+        const ConversionReport r = ButtonStartClick(s, w);
+
+        QCOMPARE(r.SuccessCount, 1);
+        QCOMPARE(r.Failures.size(), qsizetype(1));
+        QVERIFY2(r.Failures.first().startsWith(files[firstFails ? 0 : 1] + QStringLiteral(": ")), qPrintable(r.Failures.first()));
+        QCOMPARE(PdfCheck::Words(out + QStringLiteral("/same.pdf")), QStringList{firstFails ? QStringLiteral("second") : QStringLiteral("first")});
     }
 
     void cancelAndTimeLimitEndEveryJob_data()

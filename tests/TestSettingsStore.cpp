@@ -5,6 +5,8 @@
 #include "core/Protocol.h"
 #include "core/Settings.h"
 #include "core/TMyIniFile.h"
+#include "core/UniCodeException.h"
+#include "platform/Failure.h"
 #include "platform/PrinterSystem.h"
 #include "platform/SystemPaths.h"
 
@@ -13,9 +15,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,17 @@ class TestSettingsStore : public QObject {
 
     QString settingsFile() const { return GetDataFolder() + QStringLiteral("settings.ini"); }
 
+    // What a failed UpdateFile tells the user; empty when the file was written.
+    static QString UpdateFailure(TMyIniFile& ini)
+    {
+        try {
+            ini.UpdateFile();
+        } catch (const std::exception& e) {
+            return ExceptionText(e);
+        }
+        return QString();
+    }
+
 private slots:
     void init()
     {
@@ -60,6 +76,69 @@ private slots:
         QCOMPARE(folder, TestEnvironment::Home() + QStringLiteral("/share/Kalvinora/"));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // The data folder holds the stored passwords: one that others may enter
+    // is made the user's alone; one that is no folder, or someone else's, is
+    // refused with its name and the reason, and left as it is.
+    void dataFolderIsMadePrivateOrRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::newRow("open to others") << "open" << 0;
+        QTest::newRow("a file") << "file" << ENOTDIR;
+        QTest::newRow("someone else's") << "foreign" << EPERM;
+    }
+    void dataFolderIsMadePrivateOrRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        QTemporaryDir home;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        struct Restore {
+            QByteArray dataHome;
+            ~Restore()
+            {
+                qputenv("XDG_DATA_HOME", dataHome);
+                ClearDataFolderCache();
+            }
+        } restore{dataHome};
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        ClearDataFolderCache();
+        const QString folder = home.filePath(QStringLiteral("Kalvinora"));
+        const QByteArray name = QFile::encodeName(folder);
+        if (kind == QLatin1String("file")) {
+            QVERIFY(TestFiles::WriteFile(folder, "not a folder"));
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+            QCOMPARE(::chmod(name.constData(), 0755), 0);
+            if (kind == QLatin1String("foreign") && ::chown(name.constData(), 65534, 65534) != 0)
+                QSKIP("only root can give a folder to someone else");
+        }
+        QCOMPARE(GetDataFolder(), folder + QLatin1Char('/'));
+
+        QString refusal;
+        try {
+            SecureDataFolder();
+        } catch (const platform::Failure& f) {
+            QCOMPARE(f.Kind(), platform::FailureKind::NotPrivate);
+            refusal = FailureText(f);
+        }
+        struct stat st {};
+        QCOMPARE(::stat(name.constData(), &st), 0);
+        if (error == 0) {
+            QCOMPARE(refusal, QString());
+            QCOMPARE(st.st_mode & 0777, mode_t(0700));
+            return;
+        }
+        QCOMPARE(refusal, QStringLiteral("Der Datenordner ") + folder
+                              + QStringLiteral(" kann nicht nur für Sie allein zugänglich gemacht werden (")
+                              + QString::fromLocal8Bit(std::strerror(error))
+                              + QStringLiteral("). Bitte geben Sie ihn nur Ihrem Benutzer."));
+        if (kind == QLatin1String("foreign"))
+            QCOMPARE(st.st_mode & 0777, mode_t(0755));
+        else
+            QCOMPARE(TestFiles::ReadFile(folder), QByteArray("not a folder"));
     }
 
     void iniReadingRules()
@@ -135,6 +214,16 @@ private slots:
         TMyIniFile ini(blocker + QStringLiteral("/settings.ini"));
         ini.WriteString("S", "K", "V");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.UpdateFile());
+        // The path could not even be read: the reason the user reads is that.
+        QVERIFY(!ini.Refusal().isEmpty());
+        QCOMPARE(UpdateFailure(ini), ini.Refusal());
+        // A file system that takes no new files, not even from root.
+        TMyIniFile proc(QStringLiteral("/proc/kalvinora-settings.ini"));
+        proc.WriteString("S", "K", "V");
+        const QString cannotWrite = UpdateFailure(proc);
+        QVERIFY2(cannotWrite.startsWith(
+                     QStringLiteral("Die Datei \"/proc/kalvinora-settings.ini\" kann nicht geschrieben werden: ")),
+                 qPrintable(cannotWrite));
 
         // A read-only file is not replaced, also not by root.
         QVERIFY(TestFiles::WriteFile(settingsFile(), "[S]\r\nK=old\r\n"));
@@ -142,6 +231,8 @@ private slots:
         TMyIniFile ro(settingsFile());
         ro.WriteString("S", "K", "new");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ro.UpdateFile());
+        QCOMPARE(UpdateFailure(ro),
+                 QStringLiteral("Die Datei \"") + settingsFile() + QStringLiteral("\" ist schreibgeschützt."));
         QCOMPARE(TestFiles::ReadFile(settingsFile()), QByteArray("[S]\r\nK=old\r\n"));
         QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(blocker);
@@ -378,6 +469,7 @@ private slots:
         SaveSettings(host);
         TMyIniFile again(settingsFile());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, again.UpdateFile());
+        QCOMPARE(UpdateFailure(again), again.Refusal());
 
         struct stat st {};
         QCOMPARE(::lstat(name.constData(), &st), 0);

@@ -147,6 +147,35 @@ private slots:
         }
     }
 
+    // A connection that gives no application, and an application that is not
+    // there when the section ends, are told in the user's words.
+    void missingApplicationIsWordedForTheUser()
+    {
+        const QString none = QStringLiteral("Es ist keine Dokumentanwendung verbunden.");
+        int attempts = 0;
+        WordAutomation word(m_state, {}, [&attempts] {
+            ++attempts;
+            return std::shared_ptr<OfficeApplication>();
+        });
+        QString raised;
+        try {
+            word.StartWord();
+        } catch (const UniCodeException& e) {
+            raised = e.Message();
+        }
+        QCOMPARE(raised, QStringLiteral("Der Zugriff auf die COM-Schnittstelle von Winword wurde verweigert (") + none
+                             + QStringLiteral("). Dieser Fehler lässt sich im Allgemeinen durch die Neuinstallation "
+                                              "oder Reperaturinstallation von Winword beheben."));
+        QCOMPARE(attempts, 2);
+
+        try {
+            word.FinishWord();
+            QFAIL("finishing without an application raised nothing");
+        } catch (const std::exception& e) {
+            QCOMPARE(ExceptionText(e), none);
+        }
+    }
+
     void unknownPrinterGivesNoSetPrinter_data()
     {
         QTest::addColumn<QString>("printer");

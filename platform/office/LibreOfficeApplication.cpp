@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -466,8 +468,7 @@ public:
     void PrintOut(bool background, const QString& outputFileName, int item, int copies, int pageType,
                   bool printToFile) override
     {
-        // Printing always completes before returning, background or not.
-        Q_UNUSED(background);
+        m_backgroundPrint = {};
         if (!printToFile)
             throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("printing other than into a file"));
         if (item != 0)
@@ -487,29 +488,43 @@ public:
         if (title.isEmpty())
             title = target.completeBaseName();
 
-        QTemporaryFile pdf(target.absolutePath() + QStringLiteral("/.kalvinora-XXXXXX.pdf"));
-        if (!pdf.open())
-            throw Failure(FailureKind::CannotCreate, pdf.fileTemplate(), pdf.errorString());
-        pdf.close();
+        auto pdf = std::make_shared<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.kalvinora-XXXXXX.pdf"));
+        if (!pdf->open())
+            throw Failure(FailureKind::CannotCreate, pdf->fileTemplate(), pdf->errorString());
+        pdf->close();
 
+        // The office's part: the document as PDF.
         m_instance->Call([&] {
             uno::Reference<frame::XStorable> storable(m_component, uno::UNO_QUERY_THROW);
-            storable->storeToURL(ToOU(FileUrl(pdf.fileName())),
+            storable->storeToURL(ToOU(FileUrl(pdf->fileName())),
                                  Properties({Property("FilterName", uno::Any(rtl::OUString("writer_pdf_Export"))),
                                              Property("Overwrite", uno::Any(true))}));
         });
 
+        // The rest needs no office: the PDF becomes the printer's
+        // PostScript. In the background it is left to the caller, who runs
+        // it while the office goes on with the next document.
         DriverJob job;
-        job.pdfPath = pdf.fileName();
+        job.pdfPath = pdf->fileName();
         job.targetPath = outputFileName;
         job.title = title;
         job.user = platform::UserName();
         job.reversePages = m_instance->printReverse;
-        // The helper tools get the run's time limit when one is set.
-        const platform::ChildLimits* limits = platform::CurrentJobLimits();
-        job.timeoutMs = limits && limits->timeoutSeconds > 0 ? limits->timeoutSeconds * 1000 : g_callTimeoutMs;
-        WriteDriverPostScript(job);
+        auto finish = [pdf, job]() mutable {
+            // The helper tools get the run's time limit when one is set.
+            const platform::ChildLimits* limits = platform::CurrentJobLimits();
+            job.timeoutMs = limits && limits->timeoutSeconds > 0 ? limits->timeoutSeconds * 1000 : g_callTimeoutMs;
+            WriteDriverPostScript(job);
+            pdf.reset();
+        };
+        if (background)
+            m_backgroundPrint = std::move(finish);
+        else
+            finish();
     }
+
+    bool PrintsInBackground() const override { return true; }
+    std::function<void()> TakeBackgroundPrint() override { return std::exchange(m_backgroundPrint, {}); }
 
     void Close(bool saveChanges) override
     {
@@ -530,6 +545,7 @@ public:
 private:
     std::shared_ptr<OfficeInstance> m_instance;
     uno::Reference<lang::XComponent> m_component;
+    std::function<void()> m_backgroundPrint;
 };
 
 }  // namespace
