@@ -320,9 +320,9 @@ private slots:
         const QString bin = Path(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
         const QString tool = bin + QStringLiteral("/pdftops");
-        QVERIFY(WriteFile(tool, QStringLiteral("#!/bin/sh\nif mkdir '%1/hung' 2>/dev/null; then exec sleep 60; fi\nexec '%2' \"$@\"\n")
-                                    .arg(bin, realTool).toUtf8()));
-        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(TestFiles::WriteProgram(tool, QStringLiteral("#!/bin/sh\nif mkdir '%1/hung' 2>/dev/null; then exec sleep 60; fi\nexec '%2' \"$@\"\n")
+                                                  .arg(bin, realTool)
+                                                  .toUtf8()));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ':' + path);
         const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
@@ -375,7 +375,7 @@ private slots:
         const QStringList files{Path(QStringLiteral("a/same.ps")), Path(QStringLiteral("b/same.ps"))};
         WritePostScript(files[0], {QStringLiteral("first")}, QStringLiteral("first"));
         if (firstFails)
-            QVERIFY(WriteFile(files[0], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
+            QVERIFY(TestFiles::WriteFile(files[0], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
         WritePostScript(files[1], {QStringLiteral("second")}, QStringLiteral("second"));
         const QString out = Path(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
