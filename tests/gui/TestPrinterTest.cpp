@@ -82,6 +82,14 @@ QByteArray Lines(int count, const QByteArray& line)
     return out;
 }
 
+// A scripted printer named name in the printer list; its driver writes output.
+std::shared_ptr<ScriptedPrinter> AddScriptedPrinter(const QString& name, const QByteArray& output = "%!PS-Adobe-3.0\r\n")
+{
+    auto printer = std::make_shared<ScriptedPrinter>(name, output);
+    PrinterSystem::Instance().AddPrinter(printer);
+    return printer;
+}
+
 // Settings whose printer is the built-in one.
 ProgramState WithBuiltInPrinter()
 {
@@ -170,8 +178,7 @@ private slots:
         QFETCH(QByteArray, output);
         QFETCH(bool, passes);
 
-        auto printer = std::make_shared<ScriptedPrinter>(QStringLiteral("Scripted"), output);
-        PrinterSystem::Instance().AddPrinter(printer);
+        auto printer = AddScriptedPrinter(QStringLiteral("Scripted"), output);
         ProgramState state = WithBuiltInPrinter();
         TFormOption form(state);
         form.show();
@@ -194,8 +201,7 @@ private slots:
 
     void controlsAreDisabledWhilePrinting()
     {
-        auto printer = std::make_shared<ScriptedPrinter>(QStringLiteral("Scripted"), "%!PS-Adobe-3.0\r\n");
-        PrinterSystem::Instance().AddPrinter(printer);
+        auto printer = AddScriptedPrinter(QStringLiteral("Scripted"));
         ProgramState state;
         state.PaperFormat = QStringLiteral("a4");
         TFormOption form(state);
@@ -240,9 +246,8 @@ private slots:
     void failingPrinterReportsItsErrorAndCleansUp()
     {
         QFETCH(bool, atEnd);
-        auto printer = std::make_shared<ScriptedPrinter>(QStringLiteral("Broken"), "%!PS-Adobe-3.0\r\n");
+        auto printer = AddScriptedPrinter(QStringLiteral("Broken"));
         (atEnd ? printer->failureAtEnd : printer->failure) = QStringLiteral("The port cannot be opened.");
-        PrinterSystem::Instance().AddPrinter(printer);
         ProgramState state;
         TFormOption form(state);
         form.show();
@@ -260,8 +265,7 @@ private slots:
 
     void answeringNoPrintsNothing()
     {
-        auto printer = std::make_shared<ScriptedPrinter>(QStringLiteral("Scripted"), "%!PS-Adobe-3.0\r\n");
-        PrinterSystem::Instance().AddPrinter(printer);
+        auto printer = AddScriptedPrinter(QStringLiteral("Scripted"));
         m_host.messageAnswers = {mrNo};
         ProgramState state;
         TFormOption form(state);
