@@ -128,8 +128,10 @@ void OutputStaging::Seal(const platform::PdfProtection* protection)
     const QString target = GsOutputFile(m_state, m_outputPath);
     if (!BlankInvocationComment(staged))
         NotPlaced(target, QFile(staged).errorString());
-    if (!protection)
+    if (!protection) {
+        m_sealed = staged;
         return;
+    }
     const QString encrypted = m_folder + QStringLiteral("/encrypted.pdf");
     QString problem = platform::EncryptPdf(staged, encrypted, *protection);
     if (problem.isEmpty()) {
@@ -139,6 +141,8 @@ void OutputStaging::Seal(const platform::PdfProtection* protection)
     }
     if (problem.isEmpty() && std::rename(QFile::encodeName(encrypted).constData(), QFile::encodeName(staged).constData()) != 0)
         problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (problem.isEmpty())
+        m_sealed = staged;
     if (!problem.isEmpty()) {
         WriteProtocol(QStringLiteral("Verschlüsselung fehlgeschlagen: ") + target + QStringLiteral(": ") + problem);
         throw ItemFailure(FillPlaceholders(
@@ -177,7 +181,7 @@ void OutputStaging::Place(const QString& source, const QByteArray& password, con
     // Every file is looked at, and every name asked for, before the first
     // takes its place: an output is there whole or not at all.
     for (const auto& [file, target] : std::as_const(pages)) {
-        const QString problem = OutputProblem(file, m_state.OutputFormat, password);
+        const QString problem = file == m_sealed ? QString() : OutputProblem(file, m_state.OutputFormat, password);
         if (!problem.isEmpty()) {
             WriteProtocol(QStringLiteral("Unvollständige Ausgabe verworfen: ") + target + QStringLiteral(": ") + problem);
             FailWithGsMessage(

@@ -53,4 +53,7 @@ private:
     QString m_folder;
     QString m_alias;
     QString m_ghostscriptPath;
+    // The PDF that Seal has read through and found whole; Place need not
+    // read it again.
+    QString m_sealed;
 };
