@@ -1,15 +1,12 @@
 #include "cli/CliDialogHost.h"
 
 #include "core/LanguageFile.h"
+#include "platform/Terminal.h"
 
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 QString CliDialogHost::PlainText(const QString& html)
 {
@@ -45,33 +42,16 @@ int CliDialogHost::ShowMessage(const MessageRequest& request)
 
 bool CliDialogHost::ReadHidden(const QString& prompt, QString& text)
 {
-    if (!isatty(STDIN_FILENO))
+    if (!platform::IsTerminal(platform::Channel::Input))
         return false;
     if (beforeOutput)
         beforeOutput();
-    // Echo goes off before the prompt shows: what is typed once the prompt
-    // is there is neither shown nor flushed away with the earlier input.
-    termios saved {};
-    tcgetattr(STDIN_FILENO, &saved);
-    termios hidden = saved;
-    hidden.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-    const QByteArray p = prompt.toLocal8Bit();
-    std::fwrite(p.constData(), 1, size_t(p.size()), stderr);
-    std::fflush(stderr);
-    std::string line;
-    const bool ok = bool(std::getline(std::cin, line));
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::fputc('\n', stderr);
-    if (!ok)
-        return false;
-    text = QString::fromLocal8Bit(line.c_str());
-    return true;
+    return platform::ReadLineHidden(prompt, text);
 }
 
 bool CliDialogHost::InputPassword(const QString& description, QString& password, bool& save)
 {
-    if (!isatty(STDIN_FILENO)) {
+    if (!platform::IsTerminal(platform::Channel::Input)) {
         if (beforeOutput)
             beforeOutput();
         // Cancelled: the run then converts nothing, as the outputs were to

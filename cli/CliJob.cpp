@@ -11,8 +11,8 @@
 #include "core/UniCodeException.h"
 #include "engine/ProgramStart.h"
 #include "ghostscript/UGhostscript.h"
-#include "platform/ChildProcess.h"
 #include "platform/Failure.h"
+#include "platform/StopSignals.h"
 #include "platform/SystemPaths.h"
 #include "platform/office/LibreOfficeApplication.h"
 
@@ -20,15 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,36 +40,6 @@ int OptionNumber(const QCommandLineParser& parser, const QCommandLineOption& opt
     return ok && value >= low && value <= high ? value : kBadNumber;
 }
 
-// SIGINT and SIGTERM end the run the way cancel does: the running job is
-// ended, its half-written output and the run's own files are removed, and
-// the program leaves with 128 + the signal's number. The handler only
-// passes the signal on to the event loop; a second one ends everything at
-// once.
-int g_signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_signal = 0;
-
-void OnSignal(int number)
-{
-    if (g_signal != 0) {
-        platform::KillAllChildGroups();
-        ::_exit(128 + number);
-    }
-    g_signal = number;
-    const char byte = char(number);
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-void InstallSignalHandlers()
-{
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 void Print(FILE* channel, const QString& text)
 {
     const QByteArray bytes = (text + '\n').toLocal8Bit();
@@ -135,7 +100,11 @@ int ExitStatus(const CliOutcome& outcome)
 
 CliJob::CliJob() : m_dialogHost(&m_dialogs)
 {
-    InstallSignalHandlers();
+    // SIGINT and SIGTERM end the run the way cancel does: the running job is
+    // ended, its half-written output and the run's own files are removed, and
+    // the program leaves with 128 + the signal's number. A second one ends
+    // everything at once.
+    platform::CatchStopSignals();
     QCoreApplication::setApplicationName(QStringLiteral("kalvinora-cli"));
 }
 
@@ -346,19 +315,10 @@ CliOutcome CliJob::Convert()
     m_dialogs.beforeOutput = [&window] { window.ClearLine(); };
     // A signal is taken up at the next event the run handles: the running
     // job is ended as by cancel, and the run ends after it.
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (g_signalPipe[0] >= 0) {
-        signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&state] {
-            char byte = 0;
-            while (::read(g_signalPipe[0], &byte, 1) > 0) {
-            }
-            state.CancelRequested = true;
-        });
-    }
+    const platform::StopSignalWatch signalWatch([&state] { state.CancelRequested = true; });
     CliOutcome outcome;
-    outcome.report = g_signal != 0 ? ConversionReport{} : ButtonStartClick(state, window);
-    outcome.signal = int(g_signal);
+    outcome.report = platform::StopSignalCaught() != 0 ? ConversionReport{} : ButtonStartClick(state, window);
+    outcome.signal = platform::StopSignalCaught();
     if (outcome.signal != 0)
         return outcome;
     const ConversionReport& report = outcome.report;

@@ -1,12 +1,13 @@
 #include "cli/CliRunWindow.h"
 
+#include "platform/Terminal.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
-CliRunWindow::CliRunWindow() : m_terminal(isatty(STDERR_FILENO)) {}
+CliRunWindow::CliRunWindow() : m_terminal(platform::IsTerminal(platform::Channel::Error)) {}
 
 void CliRunWindow::SetRunning(bool running)
 {

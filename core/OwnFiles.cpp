@@ -1,22 +1,12 @@
 #include "core/OwnFiles.h"
 
-#include <QFile>
+#include "platform/FileSystem.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 
-#include <cerrno>
-#include <cstring>
-#include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-using Key = std::pair<quint64, quint64>;  // device, inode
 
 QMutex& RegistryLock()
 {
@@ -24,118 +14,65 @@ QMutex& RegistryLock()
     return lock;
 }
 
-QSet<Key>& Registry()
+QSet<platform::FileId>& Registry()
 {
-    static QSet<Key> made;
+    static QSet<platform::FileId> made;
     return made;
 }
 
-Key KeyOf(const struct stat& st) { return {quint64(st.st_dev), quint64(st.st_ino)}; }
-
-void Remember(const struct stat& st)
+void Remember(const platform::FileId& id)
 {
     QMutexLocker locker(&RegistryLock());
-    Registry().insert(KeyOf(st));
+    Registry().insert(id);
 }
 
-void Forget(const struct stat& st)
+void Forget(const platform::FileId& id)
 {
     QMutexLocker locker(&RegistryLock());
-    Registry().remove(KeyOf(st));
+    Registry().remove(id);
 }
 
-bool Known(const struct stat& st)
+bool Known(const platform::FileId& id)
 {
     QMutexLocker locker(&RegistryLock());
-    return Registry().contains(KeyOf(st));
+    return Registry().contains(id);
 }
 
-QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-void SetError(QString* error, int code)
+void SetError(QString* error, const QString& reason)
 {
     if (error)
-        *error = ErrorText(code);
+        *error = reason;
 }
 
-// Removes everything inside the open folder dir; links and files are
-// unlinked themselves, folders emptied the same way first.
-void EmptyFolder(int dir)
+platform::MadeEntry CreateNew(const QString& path)
 {
-    const int listFd = ::dup(dir);
-    if (listFd < 0)
-        return;
-    DIR* list = ::fdopendir(listFd);
-    if (!list) {
-        ::close(listFd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(list)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        struct stat st {};
-        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0) {
-                EmptyFolder(inner);
-                ::close(inner);
-            }
-            ::unlinkat(dir, name, AT_REMOVEDIR);
-        } else {
-            ::unlinkat(dir, name, 0);
-        }
-    }
-    ::closedir(list);
-}
-
-}  // namespace
-
-namespace {
-
-// 0, or the error that kept path from being created.
-int CreateNew(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    struct stat st {};
-    const int code = ::fstat(fd, &st) == 0 ? 0 : errno;
-    // The mode is the user's alone whatever the umask says.
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    if (code != 0) {
-        ::unlink(name.constData());
-        return code;
-    }
-    Remember(st);
-    return 0;
+    platform::MadeEntry made = platform::CreateNewFile(path);
+    if (made.made)
+        Remember(made.id);
+    return made;
 }
 
 }  // namespace
 
 bool CreateOwnFile(const QString& path, QString* error)
 {
-    const int code = CreateNew(path);
-    if (code != 0)
-        SetError(error, code);
-    return code == 0;
+    const platform::MadeEntry made = CreateNew(path);
+    if (!made.made)
+        SetError(error, made.error);
+    return made.made;
 }
 
 QString CreateOwnFileFreeName(const QString& stem, const QString& suffix, QString* error)
 {
     for (int n = 0; n < 100; ++n) {
         const QString candidate = stem + (n == 0 ? QString() : QStringLiteral("~%1").arg(n)) + suffix;
-        const int code = CreateNew(candidate);
-        if (code == 0)
+        const platform::MadeEntry made = CreateNew(candidate);
+        if (made.made)
             return candidate;
-        SetError(error, code);
+        SetError(error, made.error);
         // Only a taken name is worth another try; a folder that refuses
         // refuses every name.
-        if (code != EEXIST && code != ELOOP)
+        if (!made.nameTaken)
             return QString();
     }
     return QString();
@@ -146,56 +83,40 @@ QString CreateOwnTempFolder(const QString& parent, const QString& prefix, QStrin
     QString base = parent;
     if (!base.endsWith('/'))
         base += '/';
-    QByteArray pattern = QFile::encodeName(base + prefix) + "XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        SetError(error, errno);
+    const platform::MadeEntry made = platform::CreateUniqueFolder(base + prefix);
+    if (!made.made) {
+        SetError(error, made.error);
         return QString();
     }
-    struct stat st {};
-    if (::lstat(pattern.constData(), &st) != 0) {
-        SetError(error, errno);
-        return QString();
-    }
-    Remember(st);
-    return QFile::decodeName(pattern);
+    Remember(made.id);
+    return made.path;
 }
 
 bool IsOwnFile(const QString& path)
 {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && Known(st);
+    const platform::Entry entry = platform::EntryAt(path);
+    return entry.kind != platform::EntryKind::Missing && entry.kind != platform::EntryKind::Link && Known(entry.id);
 }
 
 bool RemoveOwnFile(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) || !Known(st))
+    const platform::Entry entry = platform::EntryAt(path);
+    if (entry.kind != platform::EntryKind::Other || !Known(entry.id))
         return false;
-    if (::unlink(name.constData()) != 0)
+    if (!platform::RemoveName(path))
         return false;
-    Forget(st);
+    Forget(entry.id);
     return true;
 }
 
 bool RemoveOwnFolder(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(dir, &st) != 0 || !Known(st)) {
-        ::close(dir);
-        return false;
-    }
-    EmptyFolder(dir);
-    ::close(dir);
-    // The name still leads to the folder that was emptied (rmdir never
-    // follows a link); anything else under it stays.
-    struct stat now {};
-    if (::lstat(name.constData(), &now) != 0 || KeyOf(now) != KeyOf(st) || ::rmdir(name.constData()) != 0)
-        return false;
-    Forget(st);
-    return true;
+    platform::FileId folder;
+    const bool removed = platform::RemoveFolderTree(path, [&folder](const platform::FileId& id) {
+        folder = id;
+        return Known(id);
+    });
+    if (removed)
+        Forget(folder);
+    return removed;
 }

@@ -5,7 +5,7 @@
 #include "core/SettingsTable.h"
 #include "core/TMyIniFile.h"
 #include "core/Tools.h"
-#include "platform/Failure.h"
+#include "platform/FileSystem.h"
 #include "platform/PrinterSystem.h"
 #include "platform/SystemPaths.h"
 
@@ -15,11 +15,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,20 +69,7 @@ void SecureDataFolder()
 {
     QString folder = GetDataFolder();
     folder.chop(1);
-    const QByteArray name = QFile::encodeName(folder);
-    auto refuse = [&folder](int error) {
-        throw platform::Failure(platform::FailureKind::NotPrivate, folder,
-                                QString::fromLocal8Bit(std::strerror(error)));
-    };
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
-        refuse(errno);
-    if (!S_ISDIR(st.st_mode))
-        refuse(ENOTDIR);
-    if (st.st_uid != ::geteuid())
-        refuse(EPERM);
-    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
-        refuse(errno);
+    platform::MakeFolderPrivate(folder);
 }
 
 QString& SettingsFileName()

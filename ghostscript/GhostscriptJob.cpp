@@ -11,6 +11,7 @@
 #include "ghostscript/PSFileTags.h"
 #include "ghostscript/UGhostscript.h"
 #include "platform/Failure.h"
+#include "platform/FileSystem.h"
 #include "platform/PdfDocument.h"
 
 #include <QDateTime>
@@ -20,9 +21,6 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -501,15 +499,11 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
     {
         // Made new, never through a link, readable by the user alone from
         // its first byte on.
-        const int fd = ::open(QFile::encodeName(paramPath).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         QFile param;
-        if (fd < 0 || !param.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            const QString error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : param.errorString();
-            if (fd >= 0)
-                ::close(fd);
-            WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + error);
-            throw platform::Failure(platform::FailureKind::CannotCreate, paramPath, error);
+        const platform::MadeEntry made = platform::CreateNewFile(paramPath, &param);
+        if (!made.made) {
+            WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + made.error);
+            throw platform::Failure(platform::FailureKind::CannotCreate, paramPath, made.error);
         }
         for (const QString& line : lines) {
             const QByteArray bytes = line.toLocal8Bit() + "\r\n";

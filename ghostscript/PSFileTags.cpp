@@ -5,11 +5,10 @@
 #include "core/Protocol.h"
 #include "core/Tools.h"
 #include "platform/Failure.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -340,18 +339,6 @@ private:
     qint64 m_used = 0;
 };
 
-// Claims the room for the copy on the drive in one step instead of block by
-// block as it grows, which makes writing a large file noticeably faster. The
-// copy is about as large as the file (a little larger where LF becomes CR LF).
-// Returns the bytes claimed: none where the file system cannot claim room
-// ahead, and the copy then grows as usual.
-qint64 ReserveRoom(QFile& out, qint64 size)
-{
-    if (size <= 0)
-        return 0;
-    return ::fallocate(out.handle(), FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? size : 0;
-}
-
 void RenameOver(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
@@ -425,7 +412,12 @@ void SetPSFileTags(const QString& psPath, const QString& owner, const QString& t
             Fail(out, platform::FailureKind::CannotWrite);
         out.setPermissions(in.permissions());
 
-        const qint64 reserved = ReserveRoom(out, in.size());
+        // The room for the copy is claimed in one step instead of block by
+        // block as it grows, which makes writing a large file noticeably
+        // faster. The copy is about as large as the file (a little larger
+        // where LF becomes CR LF); where the file system cannot claim room
+        // ahead, none is, and the copy grows as usual.
+        const qint64 reserved = platform::ReserveFileRoom(out, in.size());
 
         TagCopier copier(out, "%%Title: " + PdfDocEncodedLine(title), OneLine(PSCreatorLine()),
                          owner.isEmpty() ? QByteArray() : "%%For: " + OneLine(owner));

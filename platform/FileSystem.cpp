@@ -1,16 +1,166 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Failure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+FileId IdOf(const struct stat& st) { return {quint64(st.st_dev), quint64(st.st_ino)}; }
+
+// Removes everything inside the open folder dir; links and files are
+// unlinked themselves, folders emptied the same way first.
+void EmptyFolder(int dir)
+{
+    const int listFd = ::dup(dir);
+    if (listFd < 0)
+        return;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(list)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0) {
+                EmptyFolder(inner);
+                ::close(inner);
+            }
+            ::unlinkat(dir, name, AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dir, name, 0);
+        }
+    }
+    ::closedir(list);
+}
+
+}  // namespace
+
+Entry EntryAt(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const EntryKind kind = S_ISLNK(st.st_mode)   ? EntryKind::Link
+                           : S_ISDIR(st.st_mode) ? EntryKind::Folder
+                                                 : EntryKind::Other;
+    return {kind, IdOf(st)};
+}
+
+MadeEntry CreateNewFile(const QString& path, QFile* file)
+{
+    MadeEntry result;
+    result.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        result.nameTaken = errno == EEXIST || errno == ELOOP;
+        result.error = SystemReason(errno);
+        return result;
+    }
+    struct stat st {};
+    const int code = ::fstat(fd, &st) == 0 ? 0 : errno;
+    // The mode is the user's alone whatever the umask says.
+    ::fchmod(fd, 0600);
+    if (code != 0)
+        result.error = SystemReason(code);
+    else if (file && !file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        result.error = file->errorString();
+    if (!result.error.isEmpty() || !file)
+        ::close(fd);
+    if (!result.error.isEmpty()) {
+        ::unlink(name.constData());
+        return result;
+    }
+    result.made = true;
+    result.id = IdOf(st);
+    return result;
+}
+
+MadeEntry CreateUniqueFolder(const QString& pathPrefix)
+{
+    MadeEntry result;
+    QByteArray pattern = QFile::encodeName(pathPrefix) + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        result.error = SystemReason(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::lstat(pattern.constData(), &st) != 0) {
+        result.error = SystemReason(errno);
+        return result;
+    }
+    result.made = true;
+    result.path = QFile::decodeName(pattern);
+    result.id = IdOf(st);
+    return result;
+}
+
+bool RemoveName(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+
+bool RemoveFolderTree(const QString& folder, const std::function<bool(const FileId&)>& accept)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(dir, &st) != 0 || !accept(IdOf(st))) {
+        ::close(dir);
+        return false;
+    }
+    EmptyFolder(dir);
+    ::close(dir);
+    // The name still leads to the folder that was emptied (rmdir never
+    // follows a link); anything else under it stays.
+    struct stat now {};
+    return ::lstat(name.constData(), &now) == 0 && IdOf(now) == IdOf(st) && ::rmdir(name.constData()) == 0;
+}
+
+void MakeFolderPrivate(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    auto refuse = [&folder](int error) {
+        throw Failure(FailureKind::NotPrivate, folder, SystemReason(error));
+    };
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        refuse(errno);
+    if (!S_ISDIR(st.st_mode))
+        refuse(ENOTDIR);
+    if (st.st_uid != ::geteuid())
+        refuse(EPERM);
+    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        refuse(errno);
+}
+
+qint64 ReserveFileRoom(QFile& file, qint64 size)
+{
+    if (size <= 0)
+        return 0;
+    return ::fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? size : 0;
+}
 
 bool EnsurePrivateFolder(const QString& folder)
 {

@@ -1,12 +1,81 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 
+#include <functional>
+
+class QFile;
+
 // The few file-system operations the program needs beyond what Qt offers:
-// symbolic links, folders that must belong to the user alone, and whether a
-// file can be opened for writing.
+// symbolic links, folders that must belong to the user alone, files made new
+// without ever following a link, and whether a file can be opened for
+// writing.
 namespace platform {
+
+// Which file a name leads to: two names lead to the same file exactly when
+// their ids are equal (while that file exists).
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+inline size_t qHash(const FileId& id, size_t seed = 0) { return qHashMulti(seed, id.device, id.inode); }
+
+// What stands under a name. The last part of the name is never followed:
+// a link is a Link, whatever it leads to (or if it leads nowhere).
+enum class EntryKind { Missing, Link, Folder, Other };
+struct Entry {
+    EntryKind kind = EntryKind::Missing;
+    FileId id;
+};
+Entry EntryAt(const QString& path);
+
+// A file or folder made new, or why not.
+struct MadeEntry {
+    bool made = false;
+    // Something already has the name (even a link leading nowhere): another
+    // name may still work, where any other failure would fail for every name.
+    bool nameTaken = false;
+    QString path;
+    FileId id;
+    QString error;  // the system's reason when not made
+};
+
+// Makes path a new, empty file readable and writable by the user alone
+// (mode 0600 whatever the umask). Anything under that name, even a link,
+// keeps it from being made: nothing that lay there is opened or changed.
+// With file given, file is opened on the new file for writing (and then
+// owns it); without, the file is closed.
+MadeEntry CreateNewFile(const QString& path, QFile* file = nullptr);
+
+// Makes a new folder named pathPrefix + six random characters, readable by
+// the user alone (mode 0700).
+MadeEntry CreateUniqueFolder(const QString& pathPrefix);
+
+// Removes the name path: a file, or a link itself (never what it leads
+// to). False when it cannot (a folder never goes this way).
+bool RemoveName(const QString& path);
+
+// Removes folder with everything in it. Links in it are removed themselves,
+// nothing they lead to is touched, and a link in folder's place is never
+// followed (false). accept is asked with the id of the folder once it is
+// open; false from it leaves everything as it is. The folder itself goes
+// only when its name still leads to the folder that was emptied: true then.
+bool RemoveFolderTree(const QString& folder, const std::function<bool(const FileId&)>& accept);
+
+// Makes the existing folder readable by the user alone (mode 0700) unless
+// it is already. Throws Failure (NotPrivate, with the system's reason) when
+// folder is no folder, or one of someone else's, or its mode cannot be
+// changed.
+void MakeFolderPrivate(const QString& folder);
+
+// Asks the file system to keep room for size bytes in the open file
+// (without changing its length), so that writing that much need not claim
+// room block by block. Returns the bytes kept: 0 where the file system
+// cannot keep room ahead.
+qint64 ReserveFileRoom(QFile& file, qint64 size);
 
 // Makes folder if it is missing (readable by the user alone). True when it
 // is a real folder owned by the user running the program; a link in its
