@@ -20,6 +20,17 @@ namespace {
 
 const char* kChildVariable = "KALVINORA_OFFICE_KILLED_CHILD";
 
+// The state letter of /proc/<pid>/stat ('T' stopped), '?' when it is gone.
+char ProcessState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
 }  // namespace
 
 class TestOfficeWatchdog : public QObject {
@@ -35,14 +46,25 @@ private slots:
         QVERIFY(ProcessCheck::Runs(pid));
 
         ::kill(pid_t(pid), SIGSTOP);
+        // The stop is delivered when the office is next scheduled: the call
+        // goes out once the office is seen stopped.
+        QElapsedTimer stopping;
+        stopping.start();
+        while (ProcessState(pid) != 'T' && stopping.elapsed() < 5000)
+            QThread::msleep(5);
+        QCOMPARE(ProcessState(pid), 'T');
         QElapsedTimer timer;
         timer.start();
         QString message;
+        int answered = -1;
         try {
-            app->DocumentsCount();
+            answered = app->DocumentsCount();
         } catch (const std::runtime_error& e) {
             message = QString::fromStdString(e.what());
         }
+        if (message.isEmpty())
+            qWarning("the stopped office answered %d after %lld ms; its state now: %c", answered,
+                     static_cast<long long>(timer.elapsed()), ProcessState(pid));
         LibreOfficeApplication::SetTimeouts(LibreOfficeApplication::StartTimeoutMs(), callTimeout);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(message, QStringLiteral("LibreOffice did not answer within 3 seconds and was ended."));
