@@ -59,8 +59,7 @@ void ReportUncaughtFailure(const std::exception* failure)
     g_reporting = true;
     try {
         MessageDlg(QString(), message, mtError, MsgButtons({mbOK}));
-    } catch (...) {
-    }
+    } catch (...) {}
     g_reporting = false;
 }
 
@@ -90,7 +89,8 @@ int RunKalvinora(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Kalvinora"));
     // The desktop matches the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kalvinora.Kalvinora"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalvinora"), QIcon(QStringLiteral(":/icons/kalvinora.png"))));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("kalvinora"), QIcon(QStringLiteral(":/icons/kalvinora.png"))));
     QtDialogHost dialogs;
     ScopedDialogHost dialogHost(&dialogs);
     StartProgram({&LibreOfficeApplication::Connect});

@@ -124,7 +124,8 @@ QIcon Start()
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x20, 0x90, 0x40));
         QPolygonF arrow;
-        arrow << QPointF(size * 0.35, size * 0.35) << QPointF(size * 0.7, size * 0.57) << QPointF(size * 0.35, size * 0.79);
+        arrow << QPointF(size * 0.35, size * 0.35) << QPointF(size * 0.7, size * 0.57)
+              << QPointF(size * 0.35, size * 0.79);
         p.drawPolygon(arrow);
     });
 }

@@ -120,10 +120,11 @@ FileBrowser::FileBrowser(ProgramState& state, QWidget* parent)
     const QFontMetrics metrics(m_list->font());
     const int padding = 3 * metrics.averageCharWidth() + 8;
     header->resizeSection(FolderListModel::SizeColumn, metrics.horizontalAdvance(QStringLiteral("999,9 MB")) + padding);
-    header->resizeSection(FolderListModel::TypeColumn, metrics.horizontalAdvance(QStringLiteral("PostScript-Dokument")) + padding);
+    header->resizeSection(FolderListModel::TypeColumn,
+                          metrics.horizontalAdvance(QStringLiteral("PostScript-Dokument")) + padding);
     header->resizeSection(FolderListModel::ModifiedColumn,
-                          metrics.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)),
-                                                                       QLocale::ShortFormat))
+                          metrics.horizontalAdvance(
+                              QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat))
                               + padding);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, &FileBrowser::ShowColumnMenu);
@@ -183,11 +184,8 @@ bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
-    case QEvent::KeyPress:
-        m_scrollPending = false;
-        break;
-    default:
-        break;
+    case QEvent::KeyPress: m_scrollPending = false; break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -356,9 +354,12 @@ void FileBrowser::ButtonDelFileClick()
             kept << QDir::toNativeSeparators(item);
     }
     if (!kept.isEmpty())
-        m_messageDialog(QString(),
-                        FillPlaceholders(LangString("Main", "DelFailed", "Diese Einträge konnten nicht in den Papierkorb verschoben werden:%s"), {QStringLiteral("\n\n") + kept.join('\n')}),
-                        mtError, MsgButtons({mbOK}), 0);
+        m_messageDialog(
+            QString(),
+            FillPlaceholders(
+                LangString("Main", "DelFailed", "Diese Einträge konnten nicht in den Papierkorb verschoben werden:%s"),
+                {QStringLiteral("\n\n") + kept.join('\n')}),
+            mtError, MsgButtons({mbOK}), 0);
 }
 
 void FileBrowser::ButtonShowPDFClick()
@@ -382,7 +383,8 @@ void FileBrowser::ShowColumnMenu(const QPoint& position)
         action->setChecked(!header->isSectionHidden(column));
         // The name column always stays: it is what the user selects.
         action->setEnabled(column != FolderListModel::NameColumn);
-        connect(action, &QAction::toggled, this, [header, column](bool shown) { header->setSectionHidden(column, !shown); });
+        connect(action, &QAction::toggled, this,
+                [header, column](bool shown) { header->setSectionHidden(column, !shown); });
     }
     menu.exec(header->mapToGlobal(position));
 }
@@ -428,10 +430,7 @@ bool FileBrowser::RestoreViewState(const QByteArray& stream)
     return true;
 }
 
-int FileBrowser::LeftWindow() const
-{
-    return m_panelLeft->isVisible() ? m_panelLeft->width() : m_leftWindow;
-}
+int FileBrowser::LeftWindow() const { return m_panelLeft->isVisible() ? m_panelLeft->width() : m_leftWindow; }
 
 void FileBrowser::SetLeftWindow(int width)
 {

@@ -33,9 +33,8 @@ class FileBrowser : public QWidget {
 public:
     // How the browser asks the user (the message dialog's signature) and how
     // it opens a file with its program; tests replace both.
-    using MessageDialog =
-        std::function<int(const QString& title, const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                          int helpContext)>;
+    using MessageDialog = std::function<int(const QString& title, const QString& message, TMsgDlgType type,
+                                            TMsgDlgButtons buttons, int helpContext)>;
     using FileOpener = std::function<bool(const QString& file)>;
 
     explicit FileBrowser(ProgramState& state, QWidget* parent = nullptr);

@@ -82,5 +82,6 @@ bool FileListFilter::lessThan(const QModelIndex& left, const QModelIndex& right)
         return order < 0;
     // Equal keys keep a stable, name-based order.
     return m_collator.compare(left.data(FolderListModel::FileNameRole).toString(),
-                              right.data(FolderListModel::FileNameRole).toString()) < 0;
+                              right.data(FolderListModel::FileNameRole).toString())
+           < 0;
 }

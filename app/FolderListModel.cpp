@@ -20,8 +20,8 @@ FolderListModel::FolderListModel(QObject* parent) : QAbstractTableModel(parent)
     const QString theme = QIcon::themeName();
     if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
         QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& folder :
-             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+        for (const QString& folder : QStandardPaths::locateAll(
+                 QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
             if (!paths.contains(folder))
                 paths << folder;
         }
@@ -123,10 +123,7 @@ QString FolderListModel::FilePath(int row) const
     return QDir(m_folder).filePath(m_entries[row].name);
 }
 
-int FolderListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
+int FolderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
 
 int FolderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -155,8 +152,9 @@ QIcon FolderListModel::Icon(const Entry& entry) const
     if (it != m_iconCache.constEnd())
         return *it;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(entry.name, QMimeDatabase::MatchExtension);
-    const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
-                                                                          m_iconProvider.icon(QAbstractFileIconProvider::File)));
+    const QIcon icon =
+        QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
+                                                           m_iconProvider.icon(QAbstractFileIconProvider::File)));
     m_iconCache.insert(suffix, icon);
     return icon;
 }
@@ -167,35 +165,25 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
         return {};
     const Entry& e = m_entries[index.row()];
     switch (role) {
-    case FilePathRole:
-        return FilePath(index.row());
-    case FileNameRole:
-        return e.name;
-    case IsFolderRole:
-        return e.isFolder;
+    case FilePathRole: return FilePath(index.row());
+    case FileNameRole: return e.name;
+    case IsFolderRole: return e.isFolder;
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case NameColumn:
-            return e.name;
+        case NameColumn: return e.name;
         case SizeColumn:
             return e.isFolder ? QString() : QLocale().formattedDataSize(e.size, 1, QLocale::DataSizeTraditionalFormat);
-        case TypeColumn:
-            return TypeText(e);
-        case ModifiedColumn:
-            return QLocale().toString(e.modified, QLocale::ShortFormat);
+        case TypeColumn: return TypeText(e);
+        case ModifiedColumn: return QLocale().toString(e.modified, QLocale::ShortFormat);
         }
         break;
     case SortKeyRole:
         switch (index.column()) {
-        case NameColumn:
-            return e.name;
-        case SizeColumn:
-            return QVariant::fromValue<qlonglong>(e.size);
-        case TypeColumn:
-            return TypeText(e);
-        case ModifiedColumn:
-            return e.modified;
+        case NameColumn: return e.name;
+        case SizeColumn: return QVariant::fromValue<qlonglong>(e.size);
+        case TypeColumn: return TypeText(e);
+        case ModifiedColumn: return e.modified;
         }
         break;
     case Qt::DecorationRole:
@@ -219,14 +207,10 @@ QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case NameColumn:
-        return LangString("Main", "ListColName", "Name");
-    case SizeColumn:
-        return LangString("Main", "ListColSize", "Größe");
-    case TypeColumn:
-        return LangString("Main", "ListColType", "Typ");
-    case ModifiedColumn:
-        return LangString("Main", "ListColModified", "Änderungsdatum");
+    case NameColumn: return LangString("Main", "ListColName", "Name");
+    case SizeColumn: return LangString("Main", "ListColSize", "Größe");
+    case TypeColumn: return LangString("Main", "ListColType", "Typ");
+    case ModifiedColumn: return LangString("Main", "ListColModified", "Änderungsdatum");
     }
     return {};
 }
@@ -247,8 +231,8 @@ bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, i
     Entry& e = m_entries[index.row()];
     if (newName == e.name)
         return true;
-    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QLatin1String(".") ||
-        newName == QLatin1String(".."))
+    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QLatin1String(".")
+        || newName == QLatin1String(".."))
         return false;
     QDir folder(m_folder);
     // Renaming never replaces another file.

@@ -25,8 +25,8 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     setWindowTitle(LangString("Main", "SummaryCaption", "Ergebnis der Konvertierung"));
     setModal(false);
 
-    const int problemCount = int(report.Failures.size() + report.Dropped.size() + report.RefusedFiles.size()
-                                 + report.SectionErrors.size());
+    const int problemCount =
+        int(report.Failures.size() + report.Dropped.size() + report.RefusedFiles.size() + report.SectionErrors.size());
 
     // Where the outputs went: one folder, or next to their inputs.
     QStringList folders;
@@ -43,7 +43,9 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     QStringList lines;
     if (report.SuccessCount > 0)
         lines << QStringLiteral("<b>")
-                     + Html(FillPlaceholders(LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."), {QString::number(report.SuccessCount)}))
+                     + Html(FillPlaceholders(
+                         LangString("Main", "ConvertSuccess", "Es wurde(n) %d Dokument(e) erfolgreich konvertiert."),
+                         {QString::number(report.SuccessCount)}))
                      + QStringLiteral("</b>");
     else
         lines << QStringLiteral("<b>") + Html(LangString("Main", "SummaryNone", "Es wurde kein Dokument konvertiert."))
@@ -51,18 +53,25 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     if (report.Cancelled)
         lines << Html(LangString("Main", "SummaryCancelled", "Die Konvertierung wurde abgebrochen."));
     if (!m_folder.isEmpty())
-        lines << Html(FillPlaceholders(LangString("Main", "SummaryWhere", "Die Ausgabe liegt im Ordner %s."), {QDir::toNativeSeparators(m_folder)}));
+        lines << Html(FillPlaceholders(LangString("Main", "SummaryWhere", "Die Ausgabe liegt im Ordner %s."),
+                                       {QDir::toNativeSeparators(m_folder)}));
     else if (!report.Outputs.isEmpty())
-        lines << Html(LangString("Main", "SummaryNextToInputs", "Die Ausgaben liegen jeweils neben ihrer Eingabedatei."));
+        lines << Html(
+            LangString("Main", "SummaryNextToInputs", "Die Ausgaben liegen jeweils neben ihrer Eingabedatei."));
     if (!report.Outputs.isEmpty() && state.OutputFormat == ofPDF) {
         if (report.Encrypted)
-            lines << Html(FillPlaceholders(LangString("Main", "SummaryEncrypted", "Die PDF-Dateien sind mit %s Bit verschlüsselt."), {state.Bit == 1 ? QStringLiteral("40") : state.Bit == 2 ? QStringLiteral("128") : QStringLiteral("256")}));
+            lines << Html(FillPlaceholders(
+                LangString("Main", "SummaryEncrypted", "Die PDF-Dateien sind mit %s Bit verschlüsselt."),
+                {state.Bit == 1   ? QStringLiteral("40")
+                 : state.Bit == 2 ? QStringLiteral("128")
+                                  : QStringLiteral("256")}));
         else
             lines << Html(LangString("Main", "SummaryNotEncrypted", "Die PDF-Dateien sind nicht verschlüsselt."));
     }
     if (problemCount > 0)
         lines << QStringLiteral("<br><b>")
-                     + Html(FillPlaceholders(LangString("Main", "SummaryProblems", "Nicht konvertiert (%d):"), {QString::number(problemCount)}))
+                     + Html(FillPlaceholders(LangString("Main", "SummaryProblems", "Nicht konvertiert (%d):"),
+                                             {QString::number(problemCount)}))
                      + QStringLiteral("</b>");
 
     m_text = new QLabel(lines.join(QStringLiteral("<br>")), this);
@@ -79,16 +88,18 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (const QString& failure : report.Failures)
         new QListWidgetItem(warning, failure, m_problems);
-    const QString dropped = LangString("Main", "SummaryDropped", "die Datei ist verschwunden, schreibgeschützt oder in Benutzung");
+    const QString dropped =
+        LangString("Main", "SummaryDropped", "die Datei ist verschwunden, schreibgeschützt oder in Benutzung");
     for (const QString& file : report.Dropped)
         new QListWidgetItem(warning, file + QStringLiteral(": ") + dropped, m_problems);
     const QString refused = LangString("Main", "SummaryRefused",
                                        "Dateien dieser Art lassen sich nicht direkt konvertieren (PDF, TIFF, PCX)");
-    const QString notRegular = LangString("Main", "SummaryNotRegular",
-                                          "keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)");
+    const QString notRegular =
+        LangString("Main", "SummaryNotRegular", "keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)");
     for (const QString& file : report.RefusedFiles) {
         const QFileInfo info(file);
-        new QListWidgetItem(warning, file + QStringLiteral(": ") + (info.exists() && !info.isFile() ? notRegular : refused),
+        new QListWidgetItem(warning,
+                            file + QStringLiteral(": ") + (info.exists() && !info.isFile() ? notRegular : refused),
                             m_problems);
     }
     for (const QString& error : report.SectionErrors)
@@ -96,10 +107,12 @@ RunSummaryDialog::RunSummaryDialog(const ConversionReport& report, const Program
     m_problems->setVisible(problemCount > 0);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_openFolder = buttons->addButton(LangString("Main", "SummaryOpenFolder", "Ausgabeordner &öffnen"), QDialogButtonBox::ActionRole);
+    m_openFolder = buttons->addButton(LangString("Main", "SummaryOpenFolder", "Ausgabeordner &öffnen"),
+                                      QDialogButtonBox::ActionRole);
     m_openFolder->setObjectName(QStringLiteral("ButtonOpenFolder"));
     m_openFolder->setVisible(!m_folder.isEmpty());
-    m_openFile = buttons->addButton(LangString("Main", "SummaryOpenFile", "&Datei öffnen"), QDialogButtonBox::ActionRole);
+    m_openFile =
+        buttons->addButton(LangString("Main", "SummaryOpenFile", "&Datei öffnen"), QDialogButtonBox::ActionRole);
     m_openFile->setObjectName(QStringLiteral("ButtonOpenFile"));
     m_openFile->setVisible(!m_single.isEmpty());
     QPushButton* ok = buttons->addButton(LangString("Dialogs", "ButtonOK", "OK"), QDialogButtonBox::AcceptRole);

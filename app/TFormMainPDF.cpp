@@ -283,7 +283,8 @@ void TFormMainPDF::CreateMenus()
 
     m_menuDatei = bar->addMenu(QStringLiteral("Datei"));
     m_menuDatei->setObjectName(QStringLiteral("menuDatei"));
-    QAction* options = m_menuDatei->addAction(QStringLiteral("Einstellungen"), this, &TFormMainPDF::menuEinstellungenClick);
+    QAction* options =
+        m_menuDatei->addAction(QStringLiteral("Einstellungen"), this, &TFormMainPDF::menuEinstellungenClick);
     options->setObjectName(QStringLiteral("menuEinstellungen"));
     m_menuDatei->addSeparator();
     QAction* quit = m_menuDatei->addAction(QStringLiteral("Beenden"), this, &TFormMainPDF::menuBeendenClick);
@@ -398,7 +399,8 @@ void TFormMainPDF::CreateMenus()
     m_popupEncrypt->addSeparator()->setObjectName(QStringLiteral("pMenuTrenner"));
     m_popupSchutzCap = m_popupEncrypt->addMenu(QString());
     m_popupSchutzCap->setObjectName(QStringLiteral("pMenuSchutzCap"));
-    for (const char* name : {"pMenuSchutzNo", "pMenuSchutzFull", "pMenuSchutzUser1", "pMenuSchutzUser2", "pMenuSchutzUser3"}) {
+    for (const char* name :
+         {"pMenuSchutzNo", "pMenuSchutzFull", "pMenuSchutzUser1", "pMenuSchutzUser2", "pMenuSchutzUser3"}) {
         QAction* a = m_popupSchutzCap->addAction(QString());
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
@@ -436,19 +438,24 @@ void TFormMainPDF::TranslateTexts()
     m_menuSprache->setTitle(LangString("Main", "menuLg", "Sprache"));
     m_menuExtras->setTitle(LangString("Main", "menuExtras", "Extras"));
     m_menuAusgabeformat->setTitle(LangString("Main", "menuOutput", "Ausgabeformat"));
-    m_labelPath->setToolTip(QStringLiteral("<html>")
-                            + LangString("Main", "PathHint", "Zeigt den aktuell eingestellten Pfad<br>für die Auswahl der Worddokumente an.")
-                            + QStringLiteral("</html>"));
+    m_labelPath->setToolTip(
+        QStringLiteral("<html>")
+        + LangString("Main", "PathHint",
+                     "Zeigt den aktuell eingestellten Pfad<br>für die Auswahl der Worddokumente an.")
+        + QStringLiteral("</html>"));
     m_buttonDelFile->SetHtmlCaption(LangString("Main", "ButtonDelCap", "Datei löschen"));
     m_buttonDelFile->setToolTip(LangString("Main", "ButtonDelHin", "Ausgewählte Datei(en) löschen."));
     m_buttonShowPDF->SetHtmlCaption(LangString("Main", "ButtonPDFCap", "Anschauen"));
     m_buttonShowPDF->setToolTip(
         QStringLiteral("<html>")
-        + LangString("Main", "ButtonPDFHin", "Aktuell gewähltes PDF anschauen.<br>Dafür wird im Allgemeinen der<br><b>Adobe Acrobat Reader</b> gestartet.")
+        + LangString(
+            "Main", "ButtonPDFHin",
+            "Aktuell gewähltes PDF anschauen.<br>Dafür wird im Allgemeinen der<br><b>Adobe Acrobat Reader</b> gestartet.")
         + QStringLiteral("</html>"));
     m_buttonCancel->SetHtmlCaption(LangString("Main", "ButtonCancelCap", "Abbrechen"));
     m_buttonCancel->setToolTip(LangString("Main", "ButtonCancelHin", "Konvertierungsvorgang abbrechen."));
-    m_buttonStart->SetHtmlCaption(FillPlaceholders(LangString("Main", "ButtonStartCap", "<B>%s</B> erzeugen"), {QStringLiteral("PDF")}));
+    m_buttonStart->SetHtmlCaption(
+        FillPlaceholders(LangString("Main", "ButtonStartCap", "<B>%s</B> erzeugen"), {QStringLiteral("PDF")}));
     m_buttonStart->setToolTip(LangString("Main", "ButtonStartHin", "Konvertierungsvorgang starten."));
     m_menuEncrypt->setTitle(QStringLiteral("PDF ") + LangString("Option", "Encryption", "Verschlüsselung"));
     FindAction(QStringLiteral("menuEncrypNo"))->setText(LangString("Main", "NoEncrypt", "keine Verschlüsselung"));
@@ -464,7 +471,8 @@ void TFormMainPDF::TranslateTexts()
     m_menuSchutzCap->setTitle(LangString("Main", "PermCap", "Art des Schutzes (nur mit Verschlüsselung)"));
     FindAction(QStringLiteral("menuSchutzNo"))->setText(LangString("Main", "PermNo", "kein Schutz"));
     FindAction(QStringLiteral("menuSchutzFull"))->setText(LangString("Main", "PermFull", "voller Schutz"));
-    m_menuEingabeverzeichnis->setText(QStringLiteral("[ ") + LangString("Main", "InputDir", "Eingabeverzeichnis") + QStringLiteral(" ]"));
+    m_menuEingabeverzeichnis->setText(QStringLiteral("[ ") + LangString("Main", "InputDir", "Eingabeverzeichnis")
+                                      + QStringLiteral(" ]"));
     m_labelInputCap->setText(LangString("Main", "InputCap", "Eingabe:"));
     m_labelOutputCap->setText(LangString("Main", "OutputCap", "Ausgabe:"));
     m_menuConnect->setText(LangString("Main", "OutputConnect", "combine output document"));
@@ -488,7 +496,8 @@ void TFormMainPDF::AddKeyboardAccess()
                 used.insert(a->text().at(amp + 1).toLower());
         }
         for (QAction* a : actions) {
-            if (a->isSeparator() || a->text().isEmpty() || a->text().contains('&') || a->actionGroup() || a->isCheckable())
+            if (a->isSeparator() || a->text().isEmpty() || a->text().contains('&') || a->actionGroup()
+                || a->isCheckable())
                 continue;
             QString text = a->text();
             for (qsizetype i = 0; i < text.size(); ++i) {
@@ -547,8 +556,10 @@ void TFormMainPDF::ApplyLoadedSettings(const LoadedSettings& loaded)
     FindAction(QStringLiteral("menuSchutzUser1"))->setText(m_state.User1);
     FindAction(QStringLiteral("menuSchutzUser2"))->setText(m_state.User2);
     FindAction(QStringLiteral("menuSchutzUser3"))->setText(m_state.User3);
-    const char* protection[] = {"menuSchutzNo", "menuSchutzFull", "menuSchutzUser1", "menuSchutzUser2", "menuSchutzUser3"};
-    FindAction(QString::fromLatin1(protection[m_state.Type < std::size(protection) ? m_state.Type : 0]))->setChecked(true);
+    const char* protection[] = {"menuSchutzNo", "menuSchutzFull", "menuSchutzUser1", "menuSchutzUser2",
+                                "menuSchutzUser3"};
+    FindAction(QString::fromLatin1(protection[m_state.Type < std::size(protection) ? m_state.Type : 0]))
+        ->setChecked(true);
     FindAction(EncryptionEntry(m_state.Bit))->setChecked(true);
     UpdateEncryptionIndicator();
 
@@ -578,10 +589,7 @@ void TFormMainPDF::ApplyLoadedSettings(const LoadedSettings& loaded)
     BuildLanguageMenu(m_menuSprache, m_state);
 }
 
-QAction* TFormMainPDF::FindAction(const QString& name) const
-{
-    return findChild<QAction*>(name);
-}
+QAction* TFormMainPDF::FindAction(const QString& name) const { return findChild<QAction*>(name); }
 
 void TFormMainPDF::ShowPrinter(bool chooseHint)
 {
@@ -744,9 +752,9 @@ namespace {
 const std::pair<const char*, const char*> kEncryptionPairs[] = {
     {"menuEncrypNo", "pMenuEncrypNo"},       {"menuEncryp40", "pMenuEncryp40"},
     {"menuEncryp128", "pMenuEncrypNo128"},   {"menuEncryp256", "pMenuEncryp256"},
-    {"menuSchutzNo", "pMenuSchutzNo"},
-    {"menuSchutzFull", "pMenuSchutzFull"},   {"menuSchutzUser1", "pMenuSchutzUser1"},
-    {"menuSchutzUser2", "pMenuSchutzUser2"}, {"menuSchutzUser3", "pMenuSchutzUser3"},
+    {"menuSchutzNo", "pMenuSchutzNo"},       {"menuSchutzFull", "pMenuSchutzFull"},
+    {"menuSchutzUser1", "pMenuSchutzUser1"}, {"menuSchutzUser2", "pMenuSchutzUser2"},
+    {"menuSchutzUser3", "pMenuSchutzUser3"},
 };
 }  // namespace
 
@@ -783,12 +791,14 @@ void TFormMainPDF::ImageConnectClick() { m_menuConnect->trigger(); }
 
 void TFormMainPDF::SpeedButtonOutDirSelectClick()
 {
-    const QString chosen = ChooseFolder(m_state.OutputDir, LangString("Main", "DialogOutputDir", "Ausgabeverzeichnis auswählen"));
+    const QString chosen =
+        ChooseFolder(m_state.OutputDir, LangString("Main", "DialogOutputDir", "Ausgabeverzeichnis auswählen"));
     if (chosen.isEmpty())
         return;
     // Conversions go to local folders only; a network location is refused.
     if (!IsLocalOutputFolder(chosen)) {
-        MessageDlg(QString(), LangString("Main", "NoNetwork", "Für die Konvertierung sind nur lokale Laufwerke zulässig."),
+        MessageDlg(QString(),
+                   LangString("Main", "NoNetwork", "Für die Konvertierung sind nur lokale Laufwerke zulässig."),
                    mtError, MsgButtons({mbOK}));
         return;
     }
@@ -1003,8 +1013,11 @@ void TFormMainPDF::OpenGivenFiles(const QStringList& files)
     const int leftOut = m_browser->SelectGivenFiles(files);
     if (leftOut > 0)
         statusBar()->showMessage(
-            FillPlaceholders(LangString("Main", "GivenFilesLeftOut",
-                                    "%d Datei(en) nicht ausgewählt: es werden nur Dateien aus dem Ordner der ersten Datei ausgewählt, die sich hier konvertieren lassen."), {QString::number(leftOut)}),
+            FillPlaceholders(
+                LangString(
+                    "Main", "GivenFilesLeftOut",
+                    "%d Datei(en) nicht ausgewählt: es werden nur Dateien aus dem Ordner der ersten Datei ausgewählt, die sich hier konvertieren lassen."),
+                {QString::number(leftOut)}),
             20000);
     else
         statusBar()->clearMessage();
@@ -1072,7 +1085,8 @@ void TFormMainPDF::showEvent(QShowEvent* event)
     // The panes get their real widths only once the window is laid out.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        QTimer::singleShot(0, this, [this] { m_browser->SetLeftWindow(ClampLeftWindow(m_state.LeftWindow, BrowserAreaWidth())); });
+        QTimer::singleShot(
+            0, this, [this] { m_browser->SetLeftWindow(ClampLeftWindow(m_state.LeftWindow, BrowserAreaWidth())); });
     }
 }
 
@@ -1086,10 +1100,12 @@ void TFormMainPDF::closeEvent(QCloseEvent* event)
         if (m_closeAfterRun)
             return;
         if (m_runClock.elapsed() >= LongRunMilliseconds
-            && MessageDlg(QString(),
-                          LangString("Main", "CloseWhileRunning",
-                                     "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?"),
-                          mtConfirmation, MsgButtons({mbYes, mbNo}))
+            && MessageDlg(
+                   QString(),
+                   LangString(
+                       "Main", "CloseWhileRunning",
+                       "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?"),
+                   mtConfirmation, MsgButtons({mbYes, mbNo}))
                    != mrYes)
             return;
         m_closeAfterRun = true;

@@ -30,7 +30,8 @@ double ChildCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long PeakKib()
@@ -86,7 +87,8 @@ int main(int argc, char* argv[])
             timer.start();
             PsToPdf(state, false, args[1], args[2], QString());
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
-            out << QString::number(seconds, 'f', 4) << ' ' << QString::number(ChildCpuSeconds() - cpuBefore, 'f', 4) << '\n';
+            out << QString::number(seconds, 'f', 4) << ' ' << QString::number(ChildCpuSeconds() - cpuBefore, 'f', 4)
+                << '\n';
             return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", qPrintable(ExceptionText(e)));

@@ -43,9 +43,10 @@ int main(int argc, char* argv[])
             word.ConvertWordDocument(QFileInfo(file).absoluteFilePath());
             const QString pdf = outDir + '/' + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
             QProcess gs;
-            gs.start(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                                            QStringLiteral("-q"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                            QStringLiteral("-sOutputFile=") + pdf, word.PSInput()});
+            gs.start(QStringLiteral("gs"),
+                     {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                      QStringLiteral("-q"), QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf,
+                      word.PSInput()});
             gs.waitForFinished(-1);
             QFile::remove(word.PSInput());
             if (gs.exitCode() == 0 && QFileInfo(pdf).size() > 0)

@@ -36,8 +36,9 @@ int CliDialogHost::ShowMessage(const MessageRequest& request)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), channel);
     std::fflush(channel);
     // No one can answer: the default button is taken.
-    return request.Has(request.defaultButton) ? MessageRequest::ModalResultOf(request.defaultButton)
-                                              : (request.buttonList.isEmpty() ? mrOk : request.buttonList.first().result);
+    return request.Has(request.defaultButton)
+               ? MessageRequest::ModalResultOf(request.defaultButton)
+               : (request.buttonList.isEmpty() ? mrOk : request.buttonList.first().result);
 }
 
 bool CliDialogHost::ReadHidden(const QString& prompt, QString& text)
@@ -56,9 +57,13 @@ bool CliDialogHost::InputPassword(const QString& description, QString& password,
             beforeOutput();
         // Cancelled: the run then converts nothing, as the outputs were to
         // be encrypted.
-        const QByteArray line = (QStringLiteral("kalvinora-cli: ")
-                                 + LangString("CLI", "NoTerminalForPassword", "kein Terminal, um nach dem Passwort zum Abschalten vom Dokumentenschutz zu fragen (geben Sie es mit --set ProtP=... an)")
-                                 + '\n').toLocal8Bit();
+        const QByteArray line =
+            (QStringLiteral("kalvinora-cli: ")
+             + LangString(
+                 "CLI", "NoTerminalForPassword",
+                 "kein Terminal, um nach dem Passwort zum Abschalten vom Dokumentenschutz zu fragen (geben Sie es mit --set ProtP=... an)")
+             + '\n')
+                .toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return false;
     }
@@ -75,7 +80,9 @@ bool CliDialogHost::InputPassword(const QString& description, QString& password,
             save = false;
             return true;
         }
-        const QByteArray line = (LangString("CLI", "PasswordsDiffer", "Die Eingaben sind leer oder verschieden; bitte noch einmal.") + '\n').toLocal8Bit();
+        const QByteArray line =
+            (LangString("CLI", "PasswordsDiffer", "Die Eingaben sind leer oder verschieden; bitte noch einmal.") + '\n')
+                .toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
     return false;

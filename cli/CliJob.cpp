@@ -64,14 +64,17 @@ QString HelpText(const QList<std::pair<QString, QString>>& options)
     lines << LangString("CLI", "Usage", "Aufruf:") + QStringLiteral(" kalvinora-cli [")
                  + LangString("CLI", "OptionsWord", "Optionen") + QStringLiteral("] ")
                  + LangString("CLI", "FileWord", "DATEI") + QStringLiteral("...");
-    lines << LangString("CLI", "Description",
-                        "Wandelt Word-Dokumente, Bilder und PostScript-Dateien in PDF, BMP, JPEG, PCX oder TIFF um, mit den Einstellungen des Fensterprogramms Kalvinora (die Einstellungsdatei wird nur gelesen).");
+    lines << LangString(
+        "CLI", "Description",
+        "Wandelt Word-Dokumente, Bilder und PostScript-Dateien in PDF, BMP, JPEG, PCX oder TIFF um, mit den Einstellungen des Fensterprogramms Kalvinora (die Einstellungsdatei wird nur gelesen).");
     lines << QString() << LangString("CLI", "OptionsHeading", "Optionen:");
     for (const auto& [names, text] : options)
         lines << QStringLiteral("  ") + names.leftJustified(width + 2) + text;
     lines << QString() << LangString("CLI", "ArgumentsHeading", "Argumente:");
-    lines << QStringLiteral("  ") + (LangString("CLI", "FileWord", "DATEI") + QStringLiteral("...")).leftJustified(width + 2)
-                 + LangString("CLI", "FilesHelp", "Die zu konvertierenden Dateien, in der Reihenfolge des zusammengefassten Dokuments.");
+    lines << QStringLiteral("  ")
+                 + (LangString("CLI", "FileWord", "DATEI") + QStringLiteral("...")).leftJustified(width + 2)
+                 + LangString("CLI", "FilesHelp",
+                              "Die zu konvertierenden Dateien, in der Reihenfolge des zusammengefassten Dokuments.");
     return lines.join('\n');
 }
 
@@ -124,10 +127,11 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("n"));
     const QCommandLineOption printersOption(QStringLiteral("list-printers"), QString());
     const QCommandLineOption gsOption(QStringLiteral("list-ghostscript"), QString());
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}, QString());
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                        QString());
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}, QString());
-    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, jobsOption, printersOption, gsOption, helpOption,
-                       versionOption});
+    parser.addOptions({formatOption, outputOption, combineOption, setOption, langOption, timeoutOption, jobsOption,
+                       printersOption, gsOption, helpOption, versionOption});
     QCoreApplication::setApplicationVersion(GetFileVersionText(QStringLiteral("%d.%d.%d.%d")));
     const bool parsed = parser.parse(arguments);
 
@@ -153,25 +157,38 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         return UsageError(parser.errorText());
     }
     if (parser.isSet(helpOption)) {
-        Print(stdout, HelpText({
-            {QStringLiteral("--format <format>"), LangString("CLI", "FormatHelp", "Ausgabeformat: pdf, bmp, jpeg, pcx oder tiff.")},
-            {QStringLiteral("--output-dir <dir>"),
-             LangString("CLI", "OutputDirHelp", "Die Ausgaben in diesen Ordner schreiben (sonst neben jede Eingabe).")},
-            {QStringLiteral("--combine"),
-             LangString("CLI", "CombineHelp", "Alle Eingaben in der angegebenen Reihenfolge zu einem Ausgabedokument zusammenfassen.")},
-            {QStringLiteral("--set <key=value>"),
-             LangString("CLI", "SetHelp", "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=256, ProtP=geheim).")},
-            {QStringLiteral("--timeout <seconds>"),
-             LangString("CLI", "TimeoutHelp", "Jede Umwandlung nach so vielen Sekunden beenden (Standard 300, 0 = keine Grenze).")},
-            {QStringLiteral("--jobs <n>"),
-             LangString("CLI", "JobsHelp", "So viele Dateien gleichzeitig umwandeln (Standard: so viele wie der Rechner Kerne hat; 1 = eine nach der anderen).")},
-            {QStringLiteral("--lang <de|en>"), LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
-            {QStringLiteral("--list-printers"), LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
-            {QStringLiteral("--list-ghostscript"),
-             LangString("CLI", "ListGhostscriptHelp", "Die gefundenen Ghostscript-Installationen auflisten und beenden.")},
-            {QStringLiteral("-h, --help"), LangString("CLI", "HelpHelp", "Diese Hilfe zeigen und beenden.")},
-            {QStringLiteral("-v, --version"), LangString("CLI", "VersionHelp", "Die Version zeigen und beenden.")},
-        }));
+        Print(
+            stdout,
+            HelpText({
+                {QStringLiteral("--format <format>"),
+                 LangString("CLI", "FormatHelp", "Ausgabeformat: pdf, bmp, jpeg, pcx oder tiff.")},
+                {QStringLiteral("--output-dir <dir>"),
+                 LangString("CLI", "OutputDirHelp",
+                            "Die Ausgaben in diesen Ordner schreiben (sonst neben jede Eingabe).")},
+                {QStringLiteral("--combine"),
+                 LangString("CLI", "CombineHelp",
+                            "Alle Eingaben in der angegebenen Reihenfolge zu einem Ausgabedokument zusammenfassen.")},
+                {QStringLiteral("--set <key=value>"),
+                 LangString(
+                     "CLI", "SetHelp",
+                     "Diesen Wert eines Einstellungsschlüssels nur in diesem Lauf verwenden (z. B. Bit=256, ProtP=geheim).")},
+                {QStringLiteral("--timeout <seconds>"),
+                 LangString("CLI", "TimeoutHelp",
+                            "Jede Umwandlung nach so vielen Sekunden beenden (Standard 300, 0 = keine Grenze).")},
+                {QStringLiteral("--jobs <n>"),
+                 LangString(
+                     "CLI", "JobsHelp",
+                     "So viele Dateien gleichzeitig umwandeln (Standard: so viele wie der Rechner Kerne hat; 1 = eine nach der anderen).")},
+                {QStringLiteral("--lang <de|en>"),
+                 LangString("CLI", "LangHelp", "Die Sprache dieses Laufs: de (Deutsch) oder en (Englisch).")},
+                {QStringLiteral("--list-printers"),
+                 LangString("CLI", "ListPrintersHelp", "Die Drucker auflisten und beenden.")},
+                {QStringLiteral("--list-ghostscript"),
+                 LangString("CLI", "ListGhostscriptHelp",
+                            "Die gefundenen Ghostscript-Installationen auflisten und beenden.")},
+                {QStringLiteral("-h, --help"), LangString("CLI", "HelpHelp", "Diese Hilfe zeigen und beenden.")},
+                {QStringLiteral("-v, --version"), LangString("CLI", "VersionHelp", "Die Version zeigen und beenden.")},
+            }));
         return ExitConverted;
     }
     if (parser.isSet(versionOption)) {
@@ -247,7 +264,8 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
         TMyIniFile stored(settingsFile);
         if (!stored.Refusal().isEmpty())
             Print(stderr, QStringLiteral("kalvinora-cli: ") + stored.Refusal() + ' '
-                              + LangString("Tools", "SettingsRefused", "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."));
+                              + LangString("Tools", "SettingsRefused",
+                                           "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."));
         else if (QFile::exists(settingsFile) && !QFile::copy(settingsFile, runSettings))
             return UsageError(
                 FillPlaceholders(LangString("CLI", "CannotRead", "%s lässt sich nicht lesen"), {settingsFile}));
@@ -305,7 +323,6 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     state.SelectedFilesHook = [this] { return m_paths; };
     state.SelectionOrder = paths;
     return std::nullopt;
-
 }
 
 CliOutcome CliJob::Convert()

@@ -18,17 +18,22 @@ namespace {
 void TellNoProgram(const QString& target)
 {
     WriteProtocol(QStringLiteral("Kein Programm zum Öffnen: ") + target);
-    MessageDlg(QString(),
-               FillPlaceholders(LangString("Main", "NoProgramFor",
-                                       "Auf diesem Desktop ist kein Programm eingerichtet, das Folgendes öffnet:%sBitte öffnen Sie es von Hand."), {QStringLiteral("\n\n") + target + QStringLiteral("\n\n")}),
-               mtWarning, MsgButtons({mbOK}));
+    MessageDlg(
+        QString(),
+        FillPlaceholders(
+            LangString(
+                "Main", "NoProgramFor",
+                "Auf diesem Desktop ist kein Programm eingerichtet, das Folgendes öffnet:%sBitte öffnen Sie es von Hand."),
+            {QStringLiteral("\n\n") + target + QStringLiteral("\n\n")}),
+        mtWarning, MsgButtons({mbOK}));
 }
 
 void TellNoMailProgram(const QString& address, const QString& attachment)
 {
     WriteProtocol(QStringLiteral("Kein Mailprogramm: ") + address);
-    QString text = LangString("Main", "NoMailProgram",
-                              "Es ließ sich kein Mailprogramm starten. Bitte schreiben Sie von Hand an:%sund hängen Sie diese Datei an:%s");
+    QString text = LangString(
+        "Main", "NoMailProgram",
+        "Es ließ sich kein Mailprogramm starten. Bitte schreiben Sie von Hand an:%sund hängen Sie diese Datei an:%s");
     text = FillPlaceholders(text, {QStringLiteral("\n\n") + address + QStringLiteral("\n\n")});
     text = FillPlaceholders(text, {QStringLiteral("\n\n") + attachment});
     MessageDlg(QString(), text, mtWarning, MsgButtons({mbOK}));
@@ -48,11 +53,12 @@ void StartWatched(const QString& program, const QStringList& arguments, const st
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, failed](int exitCode, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status != QProcess::NormalExit || exitCode != 0)
-            failed();
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             failed();
+                     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
@@ -70,7 +76,8 @@ bool OpenOnDesktop(const QString& target)
     const QString shown = url.isLocalFile() ? url.toLocalFile() : target;
     if (url.isLocalFile() && !QFileInfo::exists(shown)) {
         MessageDlg(QString(),
-                   FillPlaceholders(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."), {QStringLiteral("\n\n") + shown + QStringLiteral("\n\n")}),
+                   FillPlaceholders(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."),
+                                    {QStringLiteral("\n\n") + shown + QStringLiteral("\n\n")}),
                    mtInformation, MsgButtons({mbOK}));
         return false;
     }

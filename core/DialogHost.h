@@ -15,9 +15,9 @@ struct MessageButton {
 
 // Everything a front end needs to show one message.
 struct MessageRequest {
-    QString title;    // the heading as the caller gave it (may be empty)
+    QString title;  // the heading as the caller gave it (may be empty)
     QString message;  // the text as the caller gave it
-    QString html;     // the finished text to render: heading, one sentence a line
+    QString html;  // the finished text to render: heading, one sentence a line
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons = 0;
     QList<MessageButton> buttonList;  // the buttons of the set, in enum order

@@ -213,13 +213,13 @@ QList<LanguageChoice> FindLanguageFiles(const QString& folder)
 {
     QList<LanguageChoice> found;
     QDir dir(folder);
-    const QStringList names = dir.entryList(QStringList{QStringLiteral("*.lng")},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Unsorted);
+    const QStringList names =
+        dir.entryList(QStringList{QStringLiteral("*.lng")},
+                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         const LanguageFile reader(dir.filePath(name));
-        found.append(LanguageChoice{name, reader.ReadString(QStringLiteral("LangOptions"),
-                                                             QStringLiteral("LanguageName"), name)});
+        found.append(LanguageChoice{
+            name, reader.ReadString(QStringLiteral("LangOptions"), QStringLiteral("LanguageName"), name)});
     }
     return found;
 }

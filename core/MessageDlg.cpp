@@ -86,8 +86,7 @@ MessageRequest BuildMessageRequest(const QString& title, const QString& message,
     return r;
 }
 
-int MessageDlg(const QString& title, const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-               int helpContext)
+int MessageDlg(const QString& title, const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
 {
     const MessageRequest request = BuildMessageRequest(title, message, type, buttons, helpContext);
     int result = mrOk;

@@ -42,4 +42,3 @@ bool RemoveOwnFile(const QString& path);
 // a link inside leads to is touched. False when path is not a folder made
 // here.
 bool RemoveOwnFolder(const QString& path);
-

@@ -153,8 +153,8 @@ void LoadOutputHistory(TMyIniFile& ini, ProgramState& s)
 {
     // The count comes from a file a user can edit: the history never holds
     // more than its few entries, whatever the file claims.
-    const int histCount = std::clamp(ini.ReadInteger(kAusgabe, QStringLiteral("HistCount"), 0), 0,
-                                     ProgramState::kOutputDirHistoryMax);
+    const int histCount =
+        std::clamp(ini.ReadInteger(kAusgabe, QStringLiteral("HistCount"), 0), 0, ProgramState::kOutputDirHistoryMax);
     for (int i = 0; i < histCount; ++i)
         s.OutputDirHistory << ini.ReadString(kAusgabe, QStringLiteral("History") + QString::number(i), QString());
 }

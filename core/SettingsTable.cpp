@@ -24,8 +24,7 @@ const char* const kAusgabe = "Ausgabe";
 
 // A ProgramState member as the table's value: whole numbers as int; a byte
 // or word member keeps the low bits of what it is given.
-template <auto Member>
-QVariant GetMember(const ProgramState& s)
+template <auto Member> QVariant GetMember(const ProgramState& s)
 {
     using T = std::remove_cvref_t<decltype(s.*Member)>;
     if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, QString>)
@@ -34,8 +33,7 @@ QVariant GetMember(const ProgramState& s)
         return QVariant(int(s.*Member));
 }
 
-template <auto Member>
-void SetMember(ProgramState& s, const QVariant& v)
+template <auto Member> void SetMember(ProgramState& s, const QVariant& v)
 {
     using T = std::remove_cvref_t<decltype(s.*Member)>;
     if constexpr (std::is_same_v<T, bool>)
@@ -57,10 +55,12 @@ SettingsKey Field(const char* section, const char* name, SettingType type, const
 // The prohibitions of user-defined set i (ProhibitionSet i + 2), stored
 // beside its name; each starts with what its name promises, so a file
 // written before the sets were saved loads with those.
-template <size_t Set>
-SettingsKey UserMask(const char* name)
+template <size_t Set> SettingsKey UserMask(const char* name)
 {
-    SettingsKey key{kProtection, name, SettingType::Integer, int(ProgramState().ProhibitionSet[Set]),
+    SettingsKey key{kProtection,
+                    name,
+                    SettingType::Integer,
+                    int(ProgramState().ProhibitionSet[Set]),
                     [](const ProgramState& s) { return QVariant(int(s.ProhibitionSet[Set])); },
                     [](ProgramState& s, const QVariant& v) { s.ProhibitionSet[Set] = uint8_t(v.toInt() & 15); }};
     return key;
@@ -76,7 +76,8 @@ std::vector<SettingsKey> BuildTable()
     // "Allgemein", then "Protection", then "Allgemein" again: the order in
     // which the keys are written.
     // A printer that is gone is replaced by the default printer.
-    add(Field<&S::Printer>(kAllgemein, "Printer", T::Text, QString())).load = [](SettingsHost& host, const QVariant& stored) {
+    add(Field<&S::Printer>(kAllgemein, "Printer", T::Text, QString())).load = [](SettingsHost& host,
+                                                                                 const QVariant& stored) {
         QString printer = stored.toString();
         if (printer.isEmpty() || !PrinterExists(printer))
             printer = GetDefaultPrinterName();
@@ -93,9 +94,15 @@ std::vector<SettingsKey> BuildTable()
     add(gs);
     // The set names are only read: their defaults follow the language of
     // the run.
-    add(Field<&S::User1>(kProtection, "User1", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoPrint", "No Print"); };
-    add(Field<&S::User2>(kProtection, "User2", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoEdit", "No Edit"); };
-    add(Field<&S::User3>(kProtection, "User3", T::Text, {})).textFallback = [] { return LangString("Main", "PermNoCopy", "No Copy"); };
+    add(Field<&S::User1>(kProtection, "User1", T::Text, {})).textFallback = [] {
+        return LangString("Main", "PermNoPrint", "No Print");
+    };
+    add(Field<&S::User2>(kProtection, "User2", T::Text, {})).textFallback = [] {
+        return LangString("Main", "PermNoEdit", "No Edit");
+    };
+    add(Field<&S::User3>(kProtection, "User3", T::Text, {})).textFallback = [] {
+        return LangString("Main", "PermNoCopy", "No Copy");
+    };
     for (size_t i = t.size() - 3; i < t.size(); ++i)
         t[i].saved = false;
     // A set that does not exist is no protection.
@@ -122,7 +129,8 @@ std::vector<SettingsKey> BuildTable()
         return QVariant(b == 1 ? 40 : b == 2 ? 128 : b == 3 ? 256 : 0);
     };
 
-    add(Field<&S::OutputFormat>(kAllgemein, "OutputFormat", T::Integer, 0)).load = [](SettingsHost& host, const QVariant& stored) {
+    add(Field<&S::OutputFormat>(kAllgemein, "OutputFormat", T::Integer, 0)).load = [](SettingsHost& host,
+                                                                                      const QVariant& stored) {
         const int format = stored.toInt();
         host.State().OutputFormat = (format >= ofPDF && format <= ofTIFF) ? uint8_t(format) : uint8_t(ofPDF);
     };
@@ -142,7 +150,8 @@ std::vector<SettingsKey> BuildTable()
     add(Field<&S::DelPS>(kAllgemein, "DelPS", T::Bool, true));
     add(Field<&S::RenamePS>(kAllgemein, "RenamePS", T::Bool, false));
     // The log's switch is held by the log itself.
-    add(SettingsKey{kAllgemein, "CreateProt", T::Bool, true, [](const ProgramState&) { return QVariant(ProtocolEnabled()); },
+    add(SettingsKey{kAllgemein, "CreateProt", T::Bool, true,
+                    [](const ProgramState&) { return QVariant(ProtocolEnabled()); },
                     [](ProgramState&, const QVariant& v) { SetProtocolEnabled(v.toBool()); }});
     add(Field<&S::UsePSDir>(kAllgemein, "UsePSDir", T::Bool, false));
     // A work folder that is gone is none, and then it is not used (UsePSDir
@@ -158,9 +167,8 @@ std::vector<SettingsKey> BuildTable()
             s.UsePSDir = false;
     };
     // Not chosen yet: the locale's language, which is also what is open.
-    add(Field<&S::LgFile>(kAllgemein, "LgFile", T::Text, QString())).load = [](SettingsHost& host, const QVariant& stored) {
-        host.State().LgFile = StartLanguageFile(stored.toString());
-    };
+    add(Field<&S::LgFile>(kAllgemein, "LgFile", T::Text, QString())).load =
+        [](SettingsHost& host, const QVariant& stored) { host.State().LgFile = StartLanguageFile(stored.toString()); };
     add(Field<&S::dtPrefix>(kAllgemein, "dtPrefix", T::Text, QString()));
     add(Field<&S::dtSuffix>(kAllgemein, "dtSuffix", T::Text, QString()));
     add(Field<&S::dtFixCaption>(kAllgemein, "dtFixCaption", T::Text, QString()));
@@ -179,11 +187,13 @@ std::vector<SettingsKey> BuildTable()
     add(Field<&S::TiffFormat>(kAllgemein, "TiffFormat", T::Integer, 5));
     add(Field<&S::TIFFExtension>(kAllgemein, "TIFFExtension", T::Bool, false));
     // A limit outside what the dialog offers falls back to the default.
-    SettingsKey& timeout = add(Field<&S::JobTimeout>(kAllgemein, "JobTimeout", T::Integer, ProgramState::kDefaultJobTimeout));
+    SettingsKey& timeout =
+        add(Field<&S::JobTimeout>(kAllgemein, "JobTimeout", T::Integer, ProgramState::kDefaultJobTimeout));
     timeout.rule = ValueRule::Seconds;
     timeout.load = [](SettingsHost& host, const QVariant& stored) {
         const int seconds = stored.toInt();
-        host.State().JobTimeout = seconds >= 0 && seconds <= ProgramState::kMaxJobTimeout ? seconds : ProgramState::kDefaultJobTimeout;
+        host.State().JobTimeout =
+            seconds >= 0 && seconds <= ProgramState::kMaxJobTimeout ? seconds : ProgramState::kDefaultJobTimeout;
     };
     // How many files are converted side by side; 0 means one per core, and a
     // count the dialog does not offer means the same.

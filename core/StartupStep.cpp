@@ -20,10 +20,7 @@ namespace {
 const QString kAllgemein = QLatin1String(Setting("LgFile").section);
 const QString kLgFile = QLatin1String(Setting("LgFile").name);
 
-void ShowStartupError(const std::exception& e)
-{
-    MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
-}
+void ShowStartupError(const std::exception& e) { MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK})); }
 
 // A settings file that was not read (a FIFO, a device, far too large) is
 // said once at the start; the program goes on with the defaults and leaves
@@ -31,7 +28,9 @@ void ShowStartupError(const std::exception& e)
 void ShowSettingsRefusal(const QString& refusal)
 {
     MessageDlg(QString(),
-               refusal + '\n' + LangString("Tools", "SettingsRefused", "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."),
+               refusal + '\n'
+                   + LangString("Tools", "SettingsRefused",
+                                "Es gelten die Standardeinstellungen; die Datei wird nicht überschrieben."),
                mtWarning, MsgButtons({mbOK}));
 }
 
@@ -79,7 +78,8 @@ void ToolsStartup(const QStringList& arguments)
     // The language file is opened even when the choice could not be saved.
     try {
         // Until a language is chosen, the user's locale decides.
-        const QString lgFile = StartLanguageFile(TMyIniFile(SettingsFileName()).ReadString(kAllgemein, kLgFile, QString()));
+        const QString lgFile =
+            StartLanguageFile(TMyIniFile(SettingsFileName()).ReadString(kAllgemein, kLgFile, QString()));
         OpenLanguageFile(platform::ProgramDataFolder() + lgFile);
         if (!ActiveLanguageFile().Refusal().isEmpty())
             MessageDlg(QString(), ActiveLanguageFile().Refusal(), mtWarning, MsgButtons({mbOK}));

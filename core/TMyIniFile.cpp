@@ -114,8 +114,7 @@ namespace {
 
 // The stored text read as a number by parse; def when it is empty or no
 // number.
-template <class Number>
-Number ParsedOr(const QString& text, Number def, Number (*parse)(const QString&, bool*))
+template <class Number> Number ParsedOr(const QString& text, Number def, Number (*parse)(const QString&, bool*))
 {
     if (text.isEmpty())
         return def;

@@ -55,8 +55,9 @@ platform::ChildOutcome ShellExecuteAndWait(const QString& file, const QStringLis
 QString JobStoppedMessage(const QString& file, bool timedOut, int timeoutSeconds)
 {
     if (timedOut)
-        return FillPlaceholders(LangString("Main", "JobTimedOut", "Die Umwandlung von %s dauerte länger als %s s und wurde beendet."),
-                                {file, QString::number(timeoutSeconds)});
+        return FillPlaceholders(
+            LangString("Main", "JobTimedOut", "Die Umwandlung von %s dauerte länger als %s s und wurde beendet."),
+            {file, QString::number(timeoutSeconds)});
     return FillPlaceholders(LangString("Main", "JobCancelled", "Die Umwandlung von %s wurde abgebrochen."), {file});
 }
 
@@ -85,16 +86,21 @@ bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
     if (!file.Open(path)) {
         if (file.NotFound())
             return false;
-        return refuse(FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
-                                       {path, file.ErrorText()}));
+        return refuse(
+            FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
+                             {path, file.ErrorText()}));
     }
     if (!file.IsRegular())
-        return refuse(FillPlaceholders(LangString("Tools", "FileNotRegular", "Die Datei %s wird nicht gelesen, weil sie keine gewöhnliche Datei ist (sondern zum Beispiel ein Ordner, eine FIFO oder ein Gerät)."),
-                                       {path}));
+        return refuse(FillPlaceholders(
+            LangString(
+                "Tools", "FileNotRegular",
+                "Die Datei %s wird nicht gelesen, weil sie keine gewöhnliche Datei ist (sondern zum Beispiel ein Ordner, eine FIFO oder ein Gerät)."),
+            {path}));
     auto tooLarge = [&] {
         bytes.clear();
-        return refuse(FillPlaceholders(LangString("Tools", "FileTooLarge", "Die Datei %s wird nicht gelesen, weil sie größer als %s MB ist."),
-                                       {path, QString::number(maxSize / (1024 * 1024))}));
+        return refuse(FillPlaceholders(
+            LangString("Tools", "FileTooLarge", "Die Datei %s wird nicht gelesen, weil sie größer als %s MB ist."),
+            {path, QString::number(maxSize / (1024 * 1024))}));
     };
     if (file.Size() > maxSize)
         return tooLarge();
@@ -110,8 +116,9 @@ bool ReadBoundedFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
         const qint64 n = file.Read(bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             bytes.clear();
-            return refuse(FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
-                                           {path, file.ErrorText()}));
+            return refuse(
+                FillPlaceholders(LangString("Tools", "FileUnreadable", "Die Datei %s kann nicht gelesen werden: %s"),
+                                 {path, file.ErrorText()}));
         }
         if (n == 0)
             break;

@@ -27,8 +27,7 @@ bool ShellExecuteFile(const QString& file, const QString& parameters = QString()
 
 // Starts file with parameters (split like a command line) and waits for it
 // to end while the window keeps handling events. True when it started.
-bool ShellExecuteAndWait(const QString& file, const QString& parameters, const QString& verb = QString(),
-                         int show = 0);
+bool ShellExecuteAndWait(const QString& file, const QString& parameters, const QString& verb = QString(), int show = 0);
 // The same with the arguments already split, under a time limit and a
 // cancel question (platform/ChildProcess.h): how the program ended, its exit
 // status and the end of its output.

@@ -7,8 +7,7 @@
 // The program's own failure: carries a finished, translated message.
 class UniCodeException : public std::runtime_error {
 public:
-    explicit UniCodeException(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit UniCodeException(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
     const QString& Message() const { return m_message; }
 

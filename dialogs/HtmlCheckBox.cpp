@@ -87,15 +87,15 @@ void HtmlCheckBox::paintEvent(QPaintEvent*)
     painter.translate(CaptionLeft(), 0);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
-    context.palette.setColor(QPalette::Text, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                                             QPalette::WindowText));
+    context.palette.setColor(
+        QPalette::Text, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     m_document.documentLayout()->draw(&painter, context);
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = QRect(-1, 0, int(std::ceil(m_document.size().width())) + 2,
-                           int(std::ceil(m_document.size().height())));
+        focus.rect =
+            QRect(-1, 0, int(std::ceil(m_document.size().width())) + 2, int(std::ceil(m_document.size().height())));
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }

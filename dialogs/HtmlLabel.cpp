@@ -16,9 +16,7 @@ HtmlLabel::HtmlLabel(QWidget* parent) : QTextBrowser(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        emit LinkClicked(url.toString());
-    });
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { emit LinkClicked(url.toString()); });
 }
 
 void HtmlLabel::SetCaption(const QString& html)

@@ -22,7 +22,6 @@
 
 #include <stdexcept>
 
-
 namespace {
 
 const char* const kVersionFormat = "%d.%d (build %3:d)";
@@ -86,16 +85,19 @@ void TFormInfo::FormCreate()
     AdjustFormCaption(this);
     SetFormCaption(this, LangString("InfoDialog", "Caption", "Information"));
 
-    const QString web = FillPlaceholders(
-        LangString("InfoDialog", "GetInfos", "Weitere Information und neuere Versionen dieses Programmes finden Sie auf: %s"), {QStringLiteral("<a href=\"%1\">%2</a>").arg(HomepageUrl(), HomepageText())});
+    const QString web =
+        FillPlaceholders(LangString("InfoDialog", "GetInfos",
+                                    "Weitere Information und neuere Versionen dieses Programmes finden Sie auf: %s"),
+                         {QStringLiteral("<a href=\"%1\">%2</a>").arg(HomepageUrl(), HomepageText())});
     const QString support =
-        FillPlaceholders(LangString("InfoDialog", "SendQuestion", "Anfragen richten Sie bitte direkt an: %s"), {QStringLiteral("<a href=\"email\">%1</a>").arg(SupportAddress())});
+        FillPlaceholders(LangString("InfoDialog", "SendQuestion", "Anfragen richten Sie bitte direkt an: %s"),
+                         {QStringLiteral("<a href=\"email\">%1</a>").arg(SupportAddress())});
     const QString wordLine = WordLine();
     const QString programName = QFileInfo(platform::ProgramFilePath()).completeBaseName();
-    ElHTMLLabel1->SetCaption(QStringLiteral("<html><img src=\"logo\"></html><BR><BR>") + web +
-                             QStringLiteral(".<br><br>") + support + QStringLiteral(".<br><br>") + programName +
-                             QLatin1Char(' ') + GetFileVersionText(QString::fromLatin1(kVersionFormat)) +
-                             QStringLiteral("<br><br>") + wordLine);
+    ElHTMLLabel1->SetCaption(QStringLiteral("<html><img src=\"logo\"></html><BR><BR>") + web
+                             + QStringLiteral(".<br><br>") + support + QStringLiteral(".<br><br>") + programName
+                             + QLatin1Char(' ') + GetFileVersionText(QString::fromLatin1(kVersionFormat))
+                             + QStringLiteral("<br><br>") + wordLine);
 
     int height = kClientHeight;
     if (GetScreenDPI() != 96)
@@ -107,8 +109,8 @@ void TFormInfo::FormCreate()
         ok.remove(amp, 1);
     // The button reads a single "&" as an access key; one left over is shown
     // as it is.
-    ButtonOK->SetHtmlCaption(QStringLiteral("<b>") + QString(ok).replace(QLatin1Char('&'), QStringLiteral("&&")) +
-                             QStringLiteral("</b>"));
+    ButtonOK->SetHtmlCaption(QStringLiteral("<b>") + QString(ok).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                             + QStringLiteral("</b>"));
 }
 
 QImage TFormInfo::ElHTMLLabel1ImageNeeded(const QString&)
@@ -140,8 +142,8 @@ void TFormInfo::ElHTMLLabel1LinkClick(const QString& target)
             MessageDlg(QString(), ExceptionText(e), mtError, MsgButtons({mbOK}));
             return;
         }
-        const QString subject = QFileInfo(platform::ProgramFilePath()).fileName() + QStringLiteral(" - ") +
-                                GetFileVersionText(QString::fromLatin1(kVersionFormat));
+        const QString subject = QFileInfo(platform::ProgramFilePath()).fileName() + QStringLiteral(" - ")
+                                + GetFileVersionText(QString::fromLatin1(kVersionFormat));
         ComposeMailOnDesktop(SupportAddress(), subject, archive);
         return;
     }

@@ -64,8 +64,9 @@ void LanguageMenu::LanguageItemClick(QAction* item)
     caption.remove(QLatin1Char('&'));
     MessageDlg(QString(),
                FillPlaceholders(LangString("Main", "ChooseLg",
-                                       "Sie haben die Sprache %s gewählt. Diese Einstellung wird beim nächsten "
-                                       "Start wirksam."), {caption}),
+                                           "Sie haben die Sprache %s gewählt. Diese Einstellung wird beim nächsten "
+                                           "Start wirksam."),
+                                {caption}),
                mtInformation, MsgButtons({mbOK}));
 }
 

@@ -47,7 +47,6 @@
 #include <cmath>
 #include <utility>
 
-
 namespace {
 
 const char* const kGhostscriptDownload = "https://ghostscript.com/releases/gsdnld.html";
@@ -95,8 +94,7 @@ int RoundHalfEven(double value)
 
 // A new control with its name, for tools (and tests) that find controls by
 // name.
-template <class Control, class... Args>
-Control* Named(const char* name, Args&&... args)
+template <class Control, class... Args> Control* Named(const char* name, Args&&... args)
 {
     auto* control = new Control(std::forward<Args>(args)...);
     control->setObjectName(QLatin1String(name));
@@ -104,8 +102,7 @@ Control* Named(const char* name, Args&&... args)
 }
 
 // A new group box (in box) and its layout.
-template <class Layout>
-Layout* InGroup(QGroupBox*& box, const QString& title = QString())
+template <class Layout> Layout* InGroup(QGroupBox*& box, const QString& title = QString())
 {
     box = new QGroupBox(title);
     return new Layout(box);
@@ -498,8 +495,7 @@ void TFormOption::BuildBottomRow(QBoxLayout* main)
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LinkLabel->setOpenExternalLinks(false);
-    connect(LinkLabel, &QLabel::linkActivated, this,
-            [](const QString& link) { OpenOnDesktop(link); });
+    connect(LinkLabel, &QLabel::linkActivated, this, [](const QString& link) { OpenOnDesktop(link); });
 
     ButtonOK = Named<HtmlButton>("ButtonOK");
     ButtonOK->setDefault(true);
@@ -519,26 +515,51 @@ void TFormOption::BuildBottomRow(QBoxLayout* main)
 void TFormOption::NameControls()
 {
     const std::pair<QObject*, const char*> controls[] = {
-        {TabSheetSettings, "TabSheetSettings"}, {TabSheetInput, "TabSheetInput"},
-        {TabSheetOutput, "TabSheetOutput"}, {TabSheetPDF, "TabSheetPDF"},
-        {TabSheetEncryption, "TabSheetEncryption"}, {TabSheetGraphics, "TabSheetGraphics"},
-        {TabSheetTIFF, "TabSheetTIFF"}, {LabelGhostscript, "LabelGhostscript"}, {LabelPrinter, "LabelPrinter"},
-        {LabelJobTimeout, "LabelJobTimeout"}, {ButtonPSDir, "ButtonPSDir"}, {GroupBoxConvBmp, "GroupBoxConvBmp"},
-        {RadioGroupPaperBmp, "RadioGroupPaperBmp"}, {PaperBmpButtons, "PaperBmpButtons"},
-        {GroupBoxPlaceBmp, "GroupBoxPlaceBmp"}, {PositionButtons, "PositionButtons"},
-        {GroupBoxPapersett, "GroupBoxPapersett"}, {SpinBorderLeft, "SpinBorderLeft"},
-        {SpinBorderRight, "SpinBorderRight"}, {SpinBorderTop, "SpinBorderTop"},
-        {SpinBorderBottom, "SpinBorderBottom"}, {RadioGroupGrafQual, "RadioGroupGrafQual"},
-        {GrafQualButtons, "GrafQualButtons"}, {RadioGroupAcrobat, "RadioGroupAcrobat"},
-        {AcrobatButtons, "AcrobatButtons"}, {GroupBoxDocTitle, "GroupBoxDocTitle"},
-        {RadioNoTitleChange, "RadioNoTitleChange"}, {RadioTitleFileName, "RadioTitleFileName"},
-        {RadioTitleFix, "RadioTitleFix"}, {EditTitlePrefix, "EditTitlePrefix"},
-        {EditTitleSuffix, "EditTitleSuffix"}, {GroupBoxPaper, "GroupBoxPaper"},
-        {GroupBoxEncryption, "GroupBoxEncryption"}, {GroupBoxPasswords, "GroupBoxPasswords"},
-        {GroupBoxPermissions, "GroupBoxPermissions"}, {GroupBoxDPI, "GroupBoxDPI"}, {GroupBoxJPEG, "GroupBoxJPEG"},
-        {RadioGray, "RadioGray"}, {RadioRGB, "RadioRGB"}, {RadioGroupBmpColor, "RadioGroupBmpColor"},
-        {BmpColorButtons, "BmpColorButtons"}, {RadioGroupTFExt, "RadioGroupTFExt"}, {TFExtButtons, "TFExtButtons"},
-        {RadioGroupTFCompr, "RadioGroupTFCompr"}, {TFComprButtons, "TFComprButtons"},
+        {TabSheetSettings, "TabSheetSettings"},
+        {TabSheetInput, "TabSheetInput"},
+        {TabSheetOutput, "TabSheetOutput"},
+        {TabSheetPDF, "TabSheetPDF"},
+        {TabSheetEncryption, "TabSheetEncryption"},
+        {TabSheetGraphics, "TabSheetGraphics"},
+        {TabSheetTIFF, "TabSheetTIFF"},
+        {LabelGhostscript, "LabelGhostscript"},
+        {LabelPrinter, "LabelPrinter"},
+        {LabelJobTimeout, "LabelJobTimeout"},
+        {ButtonPSDir, "ButtonPSDir"},
+        {GroupBoxConvBmp, "GroupBoxConvBmp"},
+        {RadioGroupPaperBmp, "RadioGroupPaperBmp"},
+        {PaperBmpButtons, "PaperBmpButtons"},
+        {GroupBoxPlaceBmp, "GroupBoxPlaceBmp"},
+        {PositionButtons, "PositionButtons"},
+        {GroupBoxPapersett, "GroupBoxPapersett"},
+        {SpinBorderLeft, "SpinBorderLeft"},
+        {SpinBorderRight, "SpinBorderRight"},
+        {SpinBorderTop, "SpinBorderTop"},
+        {SpinBorderBottom, "SpinBorderBottom"},
+        {RadioGroupGrafQual, "RadioGroupGrafQual"},
+        {GrafQualButtons, "GrafQualButtons"},
+        {RadioGroupAcrobat, "RadioGroupAcrobat"},
+        {AcrobatButtons, "AcrobatButtons"},
+        {GroupBoxDocTitle, "GroupBoxDocTitle"},
+        {RadioNoTitleChange, "RadioNoTitleChange"},
+        {RadioTitleFileName, "RadioTitleFileName"},
+        {RadioTitleFix, "RadioTitleFix"},
+        {EditTitlePrefix, "EditTitlePrefix"},
+        {EditTitleSuffix, "EditTitleSuffix"},
+        {GroupBoxPaper, "GroupBoxPaper"},
+        {GroupBoxEncryption, "GroupBoxEncryption"},
+        {GroupBoxPasswords, "GroupBoxPasswords"},
+        {GroupBoxPermissions, "GroupBoxPermissions"},
+        {GroupBoxDPI, "GroupBoxDPI"},
+        {GroupBoxJPEG, "GroupBoxJPEG"},
+        {RadioGray, "RadioGray"},
+        {RadioRGB, "RadioRGB"},
+        {RadioGroupBmpColor, "RadioGroupBmpColor"},
+        {BmpColorButtons, "BmpColorButtons"},
+        {RadioGroupTFExt, "RadioGroupTFExt"},
+        {TFExtButtons, "TFExtButtons"},
+        {RadioGroupTFCompr, "RadioGroupTFCompr"},
+        {TFComprButtons, "TFComprButtons"},
     };
     for (const auto& [control, name] : controls) {
         if (control->objectName().isEmpty())
@@ -611,31 +632,36 @@ void TFormOption::SetTexts()
 
     // Settings page.
     LabelPrinter->setText(LangString("Option", "PSPrinterCap", "Postscript &Druckertreiber:"));
-    const QString printerHint = Html(LangString(
-        "Option", "PrinterHint",
-        "Der Druckertreiber, mit dem Word-Dokumente und Grafiken in Postscript-Dateien gedruckt werden. "
-        "Er muss Postscript erzeugen; mit <b>Testen</b> können Sie das prüfen."));
+    const QString printerHint = Html(
+        LangString("Option", "PrinterHint",
+                   "Der Druckertreiber, mit dem Word-Dokumente und Grafiken in Postscript-Dateien gedruckt werden. "
+                   "Er muss Postscript erzeugen; mit <b>Testen</b> können Sie das prüfen."));
     LabelPrinter->setToolTip(printerHint);
     ComboBoxPrinter->setToolTip(printerHint);
     LabelGhostscript->setText(LangString("Option", "GsCaption", "Installation Ghostscript"));
-    const QString gsLink = QStringLiteral("<font color=\"blue\"><u>") + QString::fromLatin1(kGhostscriptDownload) +
-                           QStringLiteral("</u></font>");
+    const QString gsLink = QStringLiteral("<font color=\"blue\"><u>") + QString::fromLatin1(kGhostscriptDownload)
+                           + QStringLiteral("</u></font>");
     const QString gsHint = Html(FillPlaceholders(
         LangString("Option", "GsHint",
-                   "Die Ghostscript-Installation, mit der konvertiert wird.<br>Ghostscript erhalten Sie unter %s"), {gsLink}));
+                   "Die Ghostscript-Installation, mit der konvertiert wird.<br>Ghostscript erhalten Sie unter %s"),
+        {gsLink}));
     LabelGhostscript->setToolTip(gsHint);
     ComboBoxGhostscript->setToolTip(gsHint);
     ButtonTest->setText(LangString("Option", "TestCaption", "&Testen"));
-    ButtonTest->setToolTip(Html(LangString(
-        "Option", "TestHint", "Es wird ein Test durchgeführt, ob der eingestellte Druckertreiber Postscript unterstützt.")));
-    CheckBoxPSDir->SetHtmlCaption(LangString("Option", "PSDirectory", "Postscriptdateien in folgendes Verzeichnis ausgeben:"));
-    CheckBoxCreateProt->SetHtmlCaption(
-        LangString("Option", "CreateProt", "Protokolldatei <b>protokoll.txt</b> erzeugen (wichtig bei Problemanalyse)"));
-    LabelJobTimeout->setText(LangString("Option", "JobTimeout", "Eine Umwandlung nach so vielen Sekunden beenden (0 = nie):"));
+    ButtonTest->setToolTip(
+        Html(LangString("Option", "TestHint",
+                        "Es wird ein Test durchgeführt, ob der eingestellte Druckertreiber Postscript unterstützt.")));
+    CheckBoxPSDir->SetHtmlCaption(
+        LangString("Option", "PSDirectory", "Postscriptdateien in folgendes Verzeichnis ausgeben:"));
+    CheckBoxCreateProt->SetHtmlCaption(LangString(
+        "Option", "CreateProt", "Protokolldatei <b>protokoll.txt</b> erzeugen (wichtig bei Problemanalyse)"));
+    LabelJobTimeout->setText(
+        LangString("Option", "JobTimeout", "Eine Umwandlung nach so vielen Sekunden beenden (0 = nie):"));
     SpinJobTimeout->setSuffix(QStringLiteral(" s"));
-    LabelJobs->setText(LangString("Option", "Jobs", "So viele Dateien gleichzeitig umwandeln (0 = eine je Prozessorkern):"));
-    CheckBoxDelPS->SetHtmlCaption(
-        LangString("Option", "DelPSFiles", "erzeugte Postscriptdateien <B>nach </B>Durchführung der Konvertierung löschen"));
+    LabelJobs->setText(
+        LangString("Option", "Jobs", "So viele Dateien gleichzeitig umwandeln (0 = eine je Prozessorkern):"));
+    CheckBoxDelPS->SetHtmlCaption(LangString(
+        "Option", "DelPSFiles", "erzeugte Postscriptdateien <B>nach </B>Durchführung der Konvertierung löschen"));
     CheckBoxRenamePS->SetHtmlCaption(LangString(
         "Option", "RenamePSFile", "bereits vorhandene und bearbeitete Postscriptdateien umbenennen (*.bak)"));
     ButtonProtocol->setToolTip(QStringLiteral("protokoll.txt"));
@@ -649,10 +675,9 @@ void TFormOption::SetTexts()
     PaperBmpButtons->button(2)->setText(LangString("Option", "LandscapeBmp", "Quer"));
     GroupBoxPapersett->setTitle(LangString("Option", "PapersettBmp", "Seiteneinrichtung"));
     auto* margins = static_cast<QFormLayout*>(GroupBoxPapersett->layout());
-    const QString marginTexts[4] = {LangString("Option", "LeftBorderBmp", "linker Rand"),
-                                    LangString("Option", "RightBorderBmp", "rechter Rand"),
-                                    LangString("Option", "TopBorderBmp", "oberer Rand"),
-                                    LangString("Option", "BottomBorderBmp", "unterer Rand")};
+    const QString marginTexts[4] = {
+        LangString("Option", "LeftBorderBmp", "linker Rand"), LangString("Option", "RightBorderBmp", "rechter Rand"),
+        LangString("Option", "TopBorderBmp", "oberer Rand"), LangString("Option", "BottomBorderBmp", "unterer Rand")};
     for (int i = 0; i < 4; ++i) {
         if (auto* label = qobject_cast<QLabel*>(margins->itemAt(i, QFormLayout::LabelRole)->widget()))
             label->setText(marginTexts[i] + QLatin1Char(':'));
@@ -677,17 +702,17 @@ void TFormOption::SetTexts()
     GroupBoxEncryption->setTitle(LangString("Option", "Encryption", "Verschlüsselung"));
     GroupBoxPasswords->setTitle(LangString("Option", "Passwords", "Kennwörter"));
     GroupBoxPermissions->setTitle(LangString("Option", "Permissions", "selbst definierte Verbote"));
-    const QString caption40 = QStringLiteral("<html><b>40 Bit</b><br>(") +
-                              LangString("Option", "Acro4NoGS814", "ab Acrobat 4, kein GS 8.14") +
-                              QStringLiteral(")</html>");
-    const QString caption128 = QStringLiteral("<html><b>128 Bit</b> (") + LangString("Option", "Acro5", "ab Acrobat 5") +
-                               QStringLiteral(")</html>");
+    const QString caption40 = QStringLiteral("<html><b>40 Bit</b><br>(")
+                              + LangString("Option", "Acro4NoGS814", "ab Acrobat 4, kein GS 8.14")
+                              + QStringLiteral(")</html>");
+    const QString caption128 = QStringLiteral("<html><b>128 Bit</b> (") + LangString("Option", "Acro5", "ab Acrobat 5")
+                               + QStringLiteral(")</html>");
     CheckBox40Bit->SetHtmlCaption(caption40);
     CheckBox40Bit->setToolTip(caption40);
     CheckBox128Bit->SetHtmlCaption(caption128);
     CheckBox128Bit->setToolTip(caption128);
-    const QString caption256 = QStringLiteral("<html><b>256 Bit (AES)</b> (") + LangString("Option", "Acro10", "ab Acrobat X") +
-                               QStringLiteral(")</html>");
+    const QString caption256 = QStringLiteral("<html><b>256 Bit (AES)</b> (")
+                               + LangString("Option", "Acro10", "ab Acrobat X") + QStringLiteral(")</html>");
     CheckBox256Bit->SetHtmlCaption(caption256);
     CheckBox256Bit->setToolTip(caption256);
     findChild<QLabel*>(QStringLiteral("LabelPswOpen"))
@@ -695,20 +720,21 @@ void TFormOption::SetTexts()
     findChild<QLabel*>(QStringLiteral("LabelPswProt"))
         ->setText(LangString("Option", "PswProtCap", "Kennwort zu Abschalten vom Dokumentenschutz") + QLatin1Char(':'));
     EditOpenPassword->setToolTip(
-        Html(LangString("Option", "PswOpenHint1", "Mit diesem Kennwort wird das PDF-Dokument geöffnet.") +
-             QStringLiteral("<br>") +
-             LangString("Option", "PswOpenHint2", "Bleibt das Feld leer, kann jeder das Dokument öffnen.")));
-    EditProtPassword->setToolTip(Html(
-        LangString("Option", "PswProtHint1", "Mit diesem Kennwort kann der Dokumentenschutz aufgehoben werden.") +
-        QStringLiteral("<br>") +
-        LangString("Option", "PswProtHint2", "Ein verschlüsseltes PDF-Dokument braucht dieses Kennwort.") +
-        QStringLiteral("<br>") +
-        LangString("Option", "PswProtHint3", "Bleibt das Feld leer, werden Sie bei jeder verschlüsselten Konvertierung danach gefragt.") +
-        QStringLiteral("<br>") +
-        LangString("Option", "PswProtHint4", "Erlaubt sind nur Buchstaben (A-Z, a-z) und Ziffern (0-9).")));
-    const QString permTexts[4] = {LangString("Option", "PermPrint", "Drucken"), LangString("Option", "PermChange", "Ändern"),
-                                  LangString("Option", "PermCopy", "Kopieren"),
-                                  LangString("Option", "PermAnnot", "Anmerkung")};
+        Html(LangString("Option", "PswOpenHint1", "Mit diesem Kennwort wird das PDF-Dokument geöffnet.")
+             + QStringLiteral("<br>")
+             + LangString("Option", "PswOpenHint2", "Bleibt das Feld leer, kann jeder das Dokument öffnen.")));
+    EditProtPassword->setToolTip(
+        Html(LangString("Option", "PswProtHint1", "Mit diesem Kennwort kann der Dokumentenschutz aufgehoben werden.")
+             + QStringLiteral("<br>")
+             + LangString("Option", "PswProtHint2", "Ein verschlüsseltes PDF-Dokument braucht dieses Kennwort.")
+             + QStringLiteral("<br>")
+             + LangString("Option", "PswProtHint3",
+                          "Bleibt das Feld leer, werden Sie bei jeder verschlüsselten Konvertierung danach gefragt.")
+             + QStringLiteral("<br>")
+             + LangString("Option", "PswProtHint4", "Erlaubt sind nur Buchstaben (A-Z, a-z) und Ziffern (0-9).")));
+    const QString permTexts[4] = {
+        LangString("Option", "PermPrint", "Drucken"), LangString("Option", "PermChange", "Ändern"),
+        LangString("Option", "PermCopy", "Kopieren"), LangString("Option", "PermAnnot", "Anmerkung")};
     for (auto& row : CheckBoxPermission) {
         for (int col = 0; col < 4; ++col)
             row[size_t(col)]->setText(permTexts[col]);
@@ -717,9 +743,10 @@ void TFormOption::SetTexts()
     // Output / raster.
     GroupBoxDPI->setTitle(LangString("Option", "DPICaption", "Auflösung der Grafikausgabe"));
     RadioGray->setText(LangString("Option", "Gray", "Graustufen"));
-    findChild<QLabel*>(QStringLiteral("LabelQuality"))->setText(LangString("Option", "Quality", "Qualität") + QLatin1Char(':'));
-    const QString jpgHint =
-        Html(LangString("Option", "JPGHint", "Je höher die Qualität, desto besser das Bild und desto größer die Datei."));
+    findChild<QLabel*>(QStringLiteral("LabelQuality"))
+        ->setText(LangString("Option", "Quality", "Qualität") + QLatin1Char(':'));
+    const QString jpgHint = Html(
+        LangString("Option", "JPGHint", "Je höher die Qualität, desto besser das Bild und desto größer die Datei."));
     TrackBarJPEGQual->setToolTip(jpgHint);
     findChild<QLabel*>(QStringLiteral("LabelQuality"))->setToolTip(jpgHint);
     BmpColorButtons->button(0)->setText(LangString("Option", "BitmapColor1", "1 bit (Schwarz / Weiß)"));
@@ -729,7 +756,8 @@ void TFormOption::SetTexts()
     BmpColorButtons->button(4)->setText(LangString("Option", "BitmapColor5", "24 bit (16,7 Mio. Farben)"));
 
     // Output / TIFF.
-    findChild<QLabel*>(QStringLiteral("LabelTIFFRes"))->setText(LangString("Option", "TFRes", "&Auflösung") + QLatin1Char(':'));
+    findChild<QLabel*>(QStringLiteral("LabelTIFFRes"))
+        ->setText(LangString("Option", "TFRes", "&Auflösung") + QLatin1Char(':'));
     RadioGroupTFExt->setTitle(LangString("Option", "TFExt", "Dateiendung"));
     RadioGroupTFCompr->setTitle(LangString("Option", "TFCompr", "TIFF-Komprimierung"));
     const QString gray = LangString("Option", "Gray", "Graustufen") + QStringLiteral(": ");
@@ -930,10 +958,7 @@ void TFormOption::TrackBarJPEGQualChange()
     LabelJPEGQual->setText(QString::number(TrackBarJPEGQual->value()) + QStringLiteral(" %"));
 }
 
-void TFormOption::ButtonProtocolClick()
-{
-    OpenOnDesktop(GetDataFolder() + QStringLiteral("protokoll.txt"));
-}
+void TFormOption::ButtonProtocolClick() { OpenOnDesktop(GetDataFolder() + QStringLiteral("protokoll.txt")); }
 
 void TFormOption::ButtonSupportInfoClick()
 {
@@ -1043,7 +1068,8 @@ bool TFormOption::TakeConfirmedPasswords(ProgramState& s)
     };
     const PasswordStep steps[2] = {
         {EditProtPassword, &s.ProtP,
-         LangString("Option", "RepeatPswProt", "Bitte wiederholen Sie das Passwort zum Abschalten vom Dokumentenschutz.")},
+         LangString("Option", "RepeatPswProt",
+                    "Bitte wiederholen Sie das Passwort zum Abschalten vom Dokumentenschutz.")},
         {EditOpenPassword, &s.OpenP,
          LangString("Option", "RepeatPswOpen", "Bitte wiederholen Sie das Passwort zum Öffnen vom PDF-Dokument.")},
     };
@@ -1151,7 +1177,8 @@ void TFormOption::ButtonTestClick()
                    LangString("Option", "TestPrinter",
                               "Dieser Vorgang testet, ob mit dem eingestellten Druckertreiber Postscript-Dateien "
                               "angelegt werden können. Soll dieser Test nun durchgeführt werden?"),
-                   mtConfirmation, MsgButtons({mbYes, mbNo})) == mrNo)
+                   mtConfirmation, MsgButtons({mbYes, mbNo}))
+        == mrNo)
         return;
 
     SetControlsBusy(true);

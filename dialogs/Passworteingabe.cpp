@@ -136,8 +136,8 @@ void TFormInputPasswort::FixFormSize(bool withSaveBox)
         CheckBoxSave->setVisible(true);
         layout()->activate();
         const int width = std::max(kDesignWidth, layout()->totalSizeHint().width());
-        int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                   : layout()->totalSizeHint().height();
+        int height =
+            layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
         height = std::max({kDesignHeight, height, layout()->totalMinimumSize().height()});
         m_inputSize = QSize(width, height);
         CheckBoxSave->setVisible(wasVisible);
@@ -220,13 +220,12 @@ bool TFormInputPasswort::IsAcceptedKey(const QKeyEvent* event)
     case Qt::Key_Alt:
     case Qt::Key_Meta:
     case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-        return true;
+    case Qt::Key_CapsLock: return true;
     default: break;
     }
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy) ||
-        event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo) ||
-        event->matches(QKeySequence::Redo) || event->matches(QKeySequence::SelectAll))
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+        || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)
+        || event->matches(QKeySequence::SelectAll))
         return false;
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)

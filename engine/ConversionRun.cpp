@@ -224,10 +224,10 @@ private:
 // run by a worker in between (or at once, with one worker).
 struct GsRequest {
     int id = 0;
-    int item = 0;            // the item it belongs to, for the order of the summary
+    int item = 0;  // the item it belongs to, for the order of the summary
     bool tagHeader = false;
-    QString sourceName;      // named in the messages
-    QString sources;         // the user's files of a combined job
+    QString sourceName;  // named in the messages
+    QString sources;  // the user's files of a combined job
     QStringList bookmarks;
     QString psInput;
     QString outputPath;
@@ -238,9 +238,9 @@ struct GsRequest {
 
     // The item's lines: those logged before the job, then the job's own.
     QStringList log;
-    bool ranHere = false;    // run on the run's own thread
+    bool ranHere = false;  // run on the run's own thread
     bool converted = false;
-    QString failure;         // why the job failed on its input
+    QString failure;  // why the job failed on its input
     std::exception_ptr broken;  // why the whole section ends
     QStringList written;
 };
@@ -308,8 +308,8 @@ private:
     ConversionReport m_report;
 
     QList<Entry> m_documents, m_pictures, m_postScripts;
-    QStringList m_workFilesToRemove;   // deleted at the end of the run
-    QStringList m_filesToBackUp;       // renamed to .bak at the end of the run
+    QStringList m_workFilesToRemove;  // deleted at the end of the run
+    QStringList m_filesToBackUp;  // renamed to .bak at the end of the run
     QString m_runOwnerPassword;
     OutputClaims m_claims;
     // Failures and first outputs by item, put in the items' order at the end.
@@ -599,8 +599,8 @@ void Run::Classify()
         "Main", "GraphicErrorEnd",
         "Entweder haben Sie PDF-Dateien oder Grafikdateien (TIFF/PCX) gewählt, diese Dateien können aber nicht direkt in ein anderes Format konvertiert werden! Um Grafiken zu konvertieren, fügen Sie diese bitte in ein Worddokument ein und konvertieren Sie dieses dann.");
     if (refused == 1)
-        MessageDlg(LangString("Main", "GraphicError1", "Eine ausgewählte Datei wird nicht konvertiert."), end, mtWarning,
-                   MsgButtons({mbOK}));
+        MessageDlg(LangString("Main", "GraphicError1", "Eine ausgewählte Datei wird nicht konvertiert."), end,
+                   mtWarning, MsgButtons({mbOK}));
     else if (refused > 1)
         MessageDlg(
             FillPlaceholders(LangString("Main", "GraphicErrorMore", "%d ausgewählte Dateien werden nicht konvertiert."),
@@ -638,7 +638,8 @@ bool Run::AskOwnerPassword()
         m_runOwnerPassword.clear();
         QString password;
         bool save = false;
-        if (InputPassword(LangString("Main", "InputPswProt", "Bitte geben Sie das Passwort zum Abschalten vom Dokumentenschutz ein."),
+        if (InputPassword(LangString("Main", "InputPswProt",
+                                     "Bitte geben Sie das Passwort zum Abschalten vom Dokumentenschutz ein."),
                           password, save)) {
             m_runOwnerPassword = password;
             if (save && !password.isEmpty())
@@ -764,7 +765,8 @@ void Run::PictureSection()
     m_sectionBroken = false;
     try {
         m_window.StepProgress();
-        WriteProtocol(QStringLiteral("iPrinter: ") + QString::number(m_state.PrinterIndex) + QStringLiteral(" - ") + m_state.Printer);
+        WriteProtocol(QStringLiteral("iPrinter: ") + QString::number(m_state.PrinterIndex) + QStringLiteral(" - ")
+                      + m_state.Printer);
         if (m_state.PrinterIndex == -1) {
             m_state.PrinterIndex = FindPrinterIndex(m_state.Printer);
             WriteProtocol(QStringLiteral("iPrinter: ") + QString::number(m_state.PrinterIndex));
@@ -794,7 +796,8 @@ void Run::PictureSection()
                 WriteProtocol(QStringLiteral("Dokument2: ") + outputPath);
                 printer.SetOrientation(m_state.GrOrientation);
                 printer.SetPosition(m_state.GrPicturePosX, m_state.GrPicturePosY);
-                printer.SetMargins(m_state.GrBorderLeft, m_state.GrBorderTop, m_state.GrBorderRight, m_state.GrBorderBottom);
+                printer.SetMargins(m_state.GrBorderLeft, m_state.GrBorderTop, m_state.GrBorderRight,
+                                   m_state.GrBorderBottom);
                 printer.Print(psInput);
                 m_window.StepProgress();
                 printed = true;
@@ -847,7 +850,8 @@ void Run::CombinedJob()
         BeginItem();
         std::stable_sort(m_postScripts.begin(), m_postScripts.end(),
                          [](const Entry& a, const Entry& b) { return a.position < b.position; });
-        const QString first = m_state.SelectionOrder.isEmpty() ? m_postScripts.first().path : m_state.SelectionOrder.first();
+        const QString first =
+            m_state.SelectionOrder.isEmpty() ? m_postScripts.first().path : m_state.SelectionOrder.first();
         GsRequest req;
         req.sourceName = first;
         req.outputPath = CheckOutPath(m_state, first);
@@ -971,8 +975,9 @@ void Run::Close()
         const QString bak = path + QStringLiteral(".bak");
         // The rename replaces an older backup whole; a selected file of
         // that name is the user's and stays.
-        const bool renamed = !m_claims.IsSelected(bak)
-                             && std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bak).constData()) == 0;
+        const bool renamed =
+            !m_claims.IsSelected(bak)
+            && std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bak).constData()) == 0;
         WriteProtocol(QStringLiteral("Rename to bak: ") + path + QStringLiteral(" - ")
                       + (renamed ? QStringLiteral("True") : QStringLiteral("False")));
     }
@@ -980,7 +985,9 @@ void Run::Close()
     ReleaseShortPaths();
     // Failures and outputs in the order of the items, however the workers
     // finished them.
-    const auto byItem = [](const std::pair<int, QString>& a, const std::pair<int, QString>& b) { return a.first < b.first; };
+    const auto byItem = [](const std::pair<int, QString>& a, const std::pair<int, QString>& b) {
+        return a.first < b.first;
+    };
     std::stable_sort(m_failures.begin(), m_failures.end(), byItem);
     std::stable_sort(m_outputs.begin(), m_outputs.end(), byItem);
     for (const auto& failure : std::as_const(m_failures))
@@ -1008,8 +1015,9 @@ void Run::Close()
 ConversionReport Run::Execute()
 {
     if (m_state.SelectedFiles().isEmpty()) {
-        MessageDlg(QString(), LangString("Main", "NoDocs", "Es waren keine Dokumente für die Konvertierung ausgewählt."),
-                   mtError, MsgButtons({mbOK}));
+        MessageDlg(QString(),
+                   LangString("Main", "NoDocs", "Es waren keine Dokumente für die Konvertierung ausgewählt."), mtError,
+                   MsgButtons({mbOK}));
         return m_report;
     }
     if (!m_state.ChosenGhostscript) {

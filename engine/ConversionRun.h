@@ -9,16 +9,16 @@
 // What one run did, for the command-line front end's exit status.
 struct ConversionReport {
     int SuccessCount = 0;
-    int Refused = 0;          // files of kinds that are not converted
-    QStringList Failures;     // "file: reason", one per file that failed
-    QStringList Dropped;      // gone since they were selected, or PostScript files that cannot be opened
+    int Refused = 0;  // files of kinds that are not converted
+    QStringList Failures;  // "file: reason", one per file that failed
+    QStringList Dropped;  // gone since they were selected, or PostScript files that cannot be opened
     bool SectionFailed = false;  // a whole section ended on a failure
-    bool Started = false;     // false when a precondition stopped the run
+    bool Started = false;  // false when a precondition stopped the run
     // For the window's summary of the run.
-    QStringList Outputs;       // the first output file of each conversion
+    QStringList Outputs;  // the first output file of each conversion
     QStringList RefusedFiles;  // the files of kinds that are not converted
-    QStringList SectionErrors; // why a section ended early
-    bool Encrypted = false;    // PDF outputs were written with encryption
+    QStringList SectionErrors;  // why a section ended early
+    bool Encrypted = false;  // PDF outputs were written with encryption
     bool Cancelled = false;
 };
 

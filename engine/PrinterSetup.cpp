@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QImage>
 
-
 namespace {
 
 // One of the first 101 lines of the file begins with the PostScript
@@ -50,12 +49,12 @@ QString Verdict(bool success)
 {
     if (success)
         return WithLineBreaks(LangString("Option", "TestSuccess",
-                          "Erzeugtes Dokument geprüft: Druckertreiber unterstützt%sdie Erstellung von "
-                          "Postscript-Dokumenten."));
+                                         "Erzeugtes Dokument geprüft: Druckertreiber unterstützt%sdie Erstellung von "
+                                         "Postscript-Dokumenten."));
     return WithLineBreaks(LangString("Option", "TestFail",
-                      "Erzeugtes Dokument geprüft: Druckertreiber erzeugt%sKEINE Postscript-Dokumente. "
-                      "Bitte versuchen Sie%seinen anderen Druckertreiber, z.B. \"HP Color Laserjet 5/5M "
-                      "PS\"."));
+                                     "Erzeugtes Dokument geprüft: Druckertreiber erzeugt%sKEINE Postscript-Dokumente. "
+                                     "Bitte versuchen Sie%seinen anderen Druckertreiber, z.B. \"HP Color Laserjet 5/5M "
+                                     "PS\"."));
 }
 
 }  // namespace
@@ -84,8 +83,8 @@ PrinterTestResult TestPrinter(const QString& printer)
         result.report << LangString("Option", "CreateTestBMP", "Testgrafik erstellt");
 
         PrinterSystem::Instance().SelectCurrent(FindPrinterIndex(printer));
-        result.report << FillPlaceholders(
-            LangString("Option", "PrinterOK", "Drucker \"%s\" erfolgreich eingestellt."), {printer});
+        result.report << FillPlaceholders(LangString("Option", "PrinterOK", "Drucker \"%s\" erfolgreich eingestellt."),
+                                          {printer});
 
         {
             TGrafikPrint print(bmpFile);
@@ -120,6 +119,6 @@ void ReportPrinterTest(const PrinterTestResult& result)
     if (heading.endsWith(QStringLiteral("%s")))
         MessageDlg(heading.chopped(2), body, mtInformation, MsgButtons({mbOK}));
     else
-        MessageDlg(QString(), FillPlaceholders(heading, {QStringLiteral("\n\n") + body}),
-                   mtInformation, MsgButtons({mbOK}));
+        MessageDlg(QString(), FillPlaceholders(heading, {QStringLiteral("\n\n") + body}), mtInformation,
+                   MsgButtons({mbOK}));
 }

@@ -27,7 +27,8 @@ void StartProgram(const ProgramStart& start)
     SettingsFileName() = GetDataFolder() + QStringLiteral("settings.ini");
     RememberGhostscriptVersions();
     const SettingsKey& lgFile = Setting("LgFile");
-    const QString storedLgFile = TMyIniFile(SettingsFileName()).ReadString(QLatin1String(lgFile.section), QLatin1String(lgFile.name), QString());
+    const QString storedLgFile =
+        TMyIniFile(SettingsFileName()).ReadString(QLatin1String(lgFile.section), QLatin1String(lgFile.name), QString());
     OpenLanguageFile(platform::ProgramDataFolder() + StartLanguageFile(storedLgFile));
 }
 
@@ -70,7 +71,8 @@ LoadedSettings LoadProgramSettings(SettingsHost& host, const QString& file)
     {
         const TMyIniFile ini(file);
         const SettingsKey& printer = Setting("Printer");
-        loaded.printerKeyWasEmpty = ini.ReadString(QLatin1String(printer.section), QLatin1String(printer.name), QString()).isEmpty();
+        loaded.printerKeyWasEmpty =
+            ini.ReadString(QLatin1String(printer.section), QLatin1String(printer.name), QString()).isEmpty();
     }
     LoadSettings(host, file);
     return loaded;

@@ -19,8 +19,8 @@ namespace {
 UniCodeException Unreadable(const QString& path, const QString& reason)
 {
     return UniCodeException(
-        FillPlaceholders(LangString("Main", "GraphicUnreadable", "Datei \"%s\" kann nicht gelesen werden"), {path}) +
-        ": " + reason);
+        FillPlaceholders(LangString("Main", "GraphicUnreadable", "Datei \"%s\" kann nicht gelesen werden"), {path})
+        + ": " + reason);
 }
 
 // Collects what the image decoders report while a picture is read: Qt's

@@ -108,8 +108,7 @@ void SetOfficeBackend(OfficeConnector backend)
 
 WordAutomation::WordAutomation(const ProgramState& state, std::function<void()> stepProgress, OfficeConnector connector)
     : m_state(state), m_stepProgress(std::move(stepProgress)), m_connector(std::move(connector))
-{
-}
+{}
 
 WordAutomation::~WordAutomation() { ReleaseWord(); }
 
@@ -275,8 +274,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             try {
                 m_app->SetPrintReverse(savedReverse);
                 WriteProtocol(QStringLiteral("Print Rev. rueckgesetzt"));
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         // A file that cannot be opened as a document, or that gets no work
         // file, is that file's failure: the other documents still convert.
@@ -284,8 +282,7 @@ void WordAutomation::ConvertWordDocument(const QString& path)
             if (doc && !alreadyOpen) {
                 try {
                     doc->Close(false);
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
             }
             throw;
         }

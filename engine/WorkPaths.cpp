@@ -14,7 +14,7 @@ namespace {
 const QChar kEuro(0x20AC);
 
 struct SplitPath {
-    QString dir;   // with trailing "/" (empty when the path has none)
+    QString dir;  // with trailing "/" (empty when the path has none)
     QString name;
 };
 
@@ -26,10 +26,7 @@ SplitPath Split(const QString& path)
     return {path.left(slash + 1), path.mid(slash + 1)};
 }
 
-QString WithDelimiter(const QString& dir)
-{
-    return dir.endsWith('/') ? dir : dir + '/';
-}
+QString WithDelimiter(const QString& dir) { return dir.endsWith('/') ? dir : dir + '/'; }
 
 QString RemoveChars(QString text, const QString& chars)
 {
@@ -59,14 +56,16 @@ QString CheckPSPath(const ProgramState& state, const QString& path)
     const qsizetype dot = wanted.lastIndexOf('.');
     const bool hasSuffix = dot > wanted.lastIndexOf('/');
     QString reason;
-    const QString result = CreateOwnFileFreeName(hasSuffix ? wanted.left(dot) : wanted,
-                                                 hasSuffix ? wanted.mid(dot) : QString(), &reason);
+    const QString result =
+        CreateOwnFileFreeName(hasSuffix ? wanted.left(dot) : wanted, hasSuffix ? wanted.mid(dot) : QString(), &reason);
     if (result.isEmpty())
-        throw ItemFailure(FillPlaceholders(
-            LangString("Main", "NoWorkFile", "Die Arbeitsdatei %s kann nicht angelegt werden (%s)."), {wanted, reason}));
+        throw ItemFailure(
+            FillPlaceholders(LangString("Main", "NoWorkFile", "Die Arbeitsdatei %s kann nicht angelegt werden (%s)."),
+                             {wanted, reason}));
 
     WriteProtocol(QStringLiteral("CheckPSPath1: ") + path);
-    WriteProtocol(QStringLiteral("CheckPSPath UsePsDir ") + (state.UsePSDir ? QStringLiteral("True") : QStringLiteral("False")));
+    WriteProtocol(QStringLiteral("CheckPSPath UsePsDir ")
+                  + (state.UsePSDir ? QStringLiteral("True") : QStringLiteral("False")));
     WriteProtocol(QStringLiteral("CheckPSPath2: ") + result);
     return result;
 }

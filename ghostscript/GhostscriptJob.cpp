@@ -68,8 +68,8 @@ QString Device(const ProgramState& s)
         return QStringLiteral("pcx") + (v.isEmpty() ? QStringLiteral("24b") : v);
     }
     case ofTIFF:
-        return QStringLiteral("tiff") +
-               QLatin1String(s.TiffFormat < std::size(kTiffVariants) ? kTiffVariants[s.TiffFormat] : "24nc");
+        return QStringLiteral("tiff")
+               + QLatin1String(s.TiffFormat < std::size(kTiffVariants) ? kTiffVariants[s.TiffFormat] : "24nc");
     default: return QStringLiteral("pdfwrite");
     }
 }
@@ -240,11 +240,14 @@ QString PasswordProblem(platform::PdfCipher cipher, const QString& password, con
     switch (encoded.problem) {
     case platform::PdfPasswordBytes::Character:
         return FillPlaceholders(
-            LangString("Main", "PswCharacter", "%s enthält ein Zeichen, das die gewählte Verschlüsselung (%s) nicht speichern kann. 40 und 128 Bit nehmen nur Buchstaben westeuropäischer Sprachen, Ziffern und Satzzeichen an, 256 Bit (AES) Zeichen jeder Sprache. Bitte wählen Sie ein anderes Passwort oder 256 Bit (AES)."),
+            LangString(
+                "Main", "PswCharacter",
+                "%s enthält ein Zeichen, das die gewählte Verschlüsselung (%s) nicht speichern kann. 40 und 128 Bit nehmen nur Buchstaben westeuropäischer Sprachen, Ziffern und Satzzeichen an, 256 Bit (AES) Zeichen jeder Sprache. Bitte wählen Sie ein anderes Passwort oder 256 Bit (AES)."),
             {which, CipherName(cipher)});
     case platform::PdfPasswordBytes::Length:
         return FillPlaceholders(
-            LangString("Main", "PswLength", "%s ist für die gewählte Verschlüsselung (%s) zu lang: sie nimmt höchstens %s Byte an."),
+            LangString("Main", "PswLength",
+                       "%s ist für die gewählte Verschlüsselung (%s) zu lang: sie nimmt höchstens %s Byte an."),
             {which, CipherName(cipher), QString::number(cipher == platform::PdfCipher::Aes256 ? 127 : 32)});
     default: return QString();
     }
@@ -268,15 +271,21 @@ int GsPermissions(const ProgramState& s)
 QString PdfProtectionFor(const ProgramState& s, const QString& runOwnerPassword, platform::PdfProtection* protection)
 {
     platform::PdfProtection p;
-    p.cipher = s.Bit == 1 ? platform::PdfCipher::Rc4_40
-             : s.Bit == 2 ? platform::PdfCipher::Rc4_128
-                          : platform::PdfCipher::Aes256;
+    p.cipher = s.Bit == 1   ? platform::PdfCipher::Rc4_40
+               : s.Bit == 2 ? platform::PdfCipher::Rc4_128
+                            : platform::PdfCipher::Aes256;
     const QString owner = OwnerPassword(s, runOwnerPassword);
     if (owner.isEmpty())
-        return LangString("Main", "NoOwnerPassword", "Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort zum Abschalten vom Dokumentenschutz. Ohne Passwort wird nichts konvertiert.");
-    QString problem = PasswordProblem(p.cipher, owner, LangString("Main", "PswNameProt", "Das Passwort zum Abschalten vom Dokumentenschutz"), p.ownerPassword);
+        return LangString(
+            "Main", "NoOwnerPassword",
+            "Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort zum Abschalten vom Dokumentenschutz. Ohne Passwort wird nichts konvertiert.");
+    QString problem = PasswordProblem(
+        p.cipher, owner, LangString("Main", "PswNameProt", "Das Passwort zum Abschalten vom Dokumentenschutz"),
+        p.ownerPassword);
     if (problem.isEmpty())
-        problem = PasswordProblem(p.cipher, s.OpenP, LangString("Main", "PswNameOpen", "Das Passwort zum Öffnen des PDF-Dokuments"), p.userPassword);
+        problem = PasswordProblem(p.cipher, s.OpenP,
+                                  LangString("Main", "PswNameOpen", "Das Passwort zum Öffnen des PDF-Dokuments"),
+                                  p.userPassword);
     if (!problem.isEmpty())
         return problem;
     p.permissions = GsPermissions(s);
@@ -407,8 +416,11 @@ std::optional<GsVersionWarning> GsVersionCheck(const ProgramState& state, int re
             "Main", "CheckGsVer1",
             "Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version %s von Ghostscript benötigt."),
         {QStringLiteral("%1.%2").arg(major).arg(minor)});
-    w.text = LangString("Main", "CheckGsVer2", "Die erstellten PDF enthalten entweder keine Verschlüsselung, oder sind fehlerhaft.") +
-             ' ' + LangString("Main", "CheckGsVer3", "Sie können die verwendete Ghostscript-Installation in den Optionen überprüfen.");
+    w.text = LangString("Main", "CheckGsVer2",
+                        "Die erstellten PDF enthalten entweder keine Verschlüsselung, oder sind fehlerhaft.")
+             + ' '
+             + LangString("Main", "CheckGsVer3",
+                          "Sie können die verwendete Ghostscript-Installation in den Optionen überprüfen.");
     return w;
 }
 
@@ -430,8 +442,8 @@ QString GsMessageFromOutput(const QByteArray& output)
         line = line.trimmed();
         // Ghostscript's error line, its "****" notes and the OS error behind
         // a failed open; the stack dumps in between mean nothing to a user.
-        if (line.startsWith(QLatin1String("Error:")) || line.contains(QLatin1String("****")) ||
-            line.startsWith(QLatin1String("Last OS error")) || line.contains(QLatin1String("Unrecoverable error")))
+        if (line.startsWith(QLatin1String("Error:")) || line.contains(QLatin1String("****"))
+            || line.startsWith(QLatin1String("Last OS error")) || line.contains(QLatin1String("Unrecoverable error")))
             picked << line;
     }
     if (picked.isEmpty()) {
@@ -540,11 +552,14 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         // lets a PostScript file reach the temporary folder, which must hold
         // nothing of the user's.
         limits.environment = QStringList{QStringLiteral("TMPDIR=") + jobFolder};
-        platform::ChildOutcome run = ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, limits);
+        platform::ChildOutcome run =
+            ShellExecuteAndWait(exe, GsCommandOptions(state) << QLatin1Char('@') + paramPath, limits);
         exitCode = run.end == platform::ChildEnd::Exited ? run.exitCode : -1;
         output = std::move(run.output);
         if (run.end == platform::ChildEnd::Cancelled || run.end == platform::ChildEnd::TimedOut) {
-            WriteProtocol(QStringLiteral("Ghostscript ended: ") + (run.end == platform::ChildEnd::Cancelled ? QStringLiteral("cancelled") : QStringLiteral("time limit")));
+            WriteProtocol(QStringLiteral("Ghostscript ended: ")
+                          + (run.end == platform::ChildEnd::Cancelled ? QStringLiteral("cancelled")
+                                                                      : QStringLiteral("time limit")));
             throw ItemFailure(JobStoppedMessage(source, run.end == platform::ChildEnd::TimedOut, state.JobTimeout));
         }
         if (run.end == platform::ChildEnd::NotStarted) {

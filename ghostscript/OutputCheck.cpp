@@ -10,8 +10,8 @@ namespace {
 
 quint32 Le32(const QByteArray& d, qsizetype at)
 {
-    return quint32(uchar(d[at])) | quint32(uchar(d[at + 1])) << 8 | quint32(uchar(d[at + 2])) << 16 |
-           quint32(uchar(d[at + 3])) << 24;
+    return quint32(uchar(d[at])) | quint32(uchar(d[at + 1])) << 8 | quint32(uchar(d[at + 2])) << 16
+           | quint32(uchar(d[at + 3])) << 24;
 }
 quint16 Le16(const QByteArray& d, qsizetype at) { return quint16(uchar(d[at]) | uchar(d[at + 1]) << 8); }
 

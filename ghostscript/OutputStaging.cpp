@@ -27,8 +27,9 @@ bool PageByPage(const ProgramState& s)
 
 [[noreturn]] void NotPlaced(const QString& output, const QString& reason)
 {
-    throw ItemFailure(FillPlaceholders(
-        LangString("Main", "OutputNotPlaced", "Die Ausgabedatei %s kann nicht angelegt werden (%s)."), {output, reason}));
+    throw ItemFailure(
+        FillPlaceholders(LangString("Main", "OutputNotPlaced", "Die Ausgabedatei %s kann nicht angelegt werden (%s)."),
+                         {output, reason}));
 }
 
 // The file failed; what Ghostscript said, if anything, follows the reason on
@@ -139,14 +140,16 @@ void OutputStaging::Seal(const platform::PdfProtection* protection)
             encrypted, protection->userPassword.isEmpty() ? protection->ownerPassword : protection->userPassword);
         problem = facts.opens ? ExpectedEncryption(*protection, facts) : facts.problem;
     }
-    if (problem.isEmpty() && std::rename(QFile::encodeName(encrypted).constData(), QFile::encodeName(staged).constData()) != 0)
+    if (problem.isEmpty()
+        && std::rename(QFile::encodeName(encrypted).constData(), QFile::encodeName(staged).constData()) != 0)
         problem = QString::fromLocal8Bit(std::strerror(errno));
     if (problem.isEmpty())
         m_sealed = staged;
     if (!problem.isEmpty()) {
         WriteProtocol(QStringLiteral("Verschlüsselung fehlgeschlagen: ") + target + QStringLiteral(": ") + problem);
         throw ItemFailure(FillPlaceholders(
-            LangString("Main", "OutputNotEncrypted", "Die Ausgabedatei %s konnte nicht verschlüsselt werden (%s); sie wurde nicht gespeichert."),
+            LangString("Main", "OutputNotEncrypted",
+                       "Die Ausgabedatei %s konnte nicht verschlüsselt werden (%s); sie wurde nicht gespeichert."),
             {target, problem}));
     }
 }
@@ -183,7 +186,8 @@ void OutputStaging::Place(const QString& source, const QByteArray& password, con
     for (const auto& [file, target] : std::as_const(pages)) {
         const QString problem = file == m_sealed ? QString() : OutputProblem(file, m_state.OutputFormat, password);
         if (!problem.isEmpty()) {
-            WriteProtocol(QStringLiteral("Unvollständige Ausgabe verworfen: ") + target + QStringLiteral(": ") + problem);
+            WriteProtocol(QStringLiteral("Unvollständige Ausgabe verworfen: ") + target + QStringLiteral(": ")
+                          + problem);
             FailWithGsMessage(
                 FillPlaceholders(
                     LangString(

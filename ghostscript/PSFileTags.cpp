@@ -103,8 +103,7 @@ void Log(const QString& message)
 {
     try {
         WriteProtocol(message);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 [[noreturn]] void Fail(const QFile& file, platform::FailureKind kind)
@@ -121,10 +120,13 @@ class TagCopier {
 public:
     // An empty owner line leaves "%%For:" alone.
     TagCopier(QFile& out, const QByteArray& title, const QByteArray& creator, const QByteArray& owner)
-        : m_out(out), m_title(title), m_creator(creator), m_owner(owner), m_ownerDone(owner.isEmpty()),
+        : m_out(out),
+          m_title(title),
+          m_creator(creator),
+          m_owner(owner),
+          m_ownerDone(owner.isEmpty()),
           m_buffer(new char[kOutCapacity])
-    {
-    }
+    {}
 
     // False when the text ended at a character 26 before the end of the file.
     bool Copy(QFile& in)
@@ -330,7 +332,7 @@ private:
     bool m_creatorDone = false;
     bool m_ownerDone;
     bool m_scanning = true;
-    bool m_decided = false;   // the current line is known to be a tag or not
+    bool m_decided = false;  // the current line is known to be a tag or not
     bool m_dropRest = false;  // the current line was replaced
     bool m_lineHasText = false;
     char m_prefix[kPrefixLength];

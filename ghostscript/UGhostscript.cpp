@@ -86,12 +86,14 @@ TGhostscriptPool::TGhostscriptPool()
 {
     const Registry& registry = Registry::Current();
     for (uint8_t type = 0; type <= 2; ++type) {
-        const QString base = QStringLiteral("SOFTWARE\\") + TGhostscript::TypeName(type) + QStringLiteral(" Ghostscript");
+        const QString base =
+            QStringLiteral("SOFTWARE\\") + TGhostscript::TypeName(type) + QStringLiteral(" Ghostscript");
         if (!registry.KeyExists(RegistryRoot::LocalMachine, base))
             continue;
         for (const QString& name : registry.SubKeyNames(RegistryRoot::LocalMachine, base)) {
             const QString key = base + '\\' + name;
-            if (registry.ValueType(RegistryRoot::LocalMachine, key, QStringLiteral("GS_DLL")) != RegistryValueType::String)
+            if (registry.ValueType(RegistryRoot::LocalMachine, key, QStringLiteral("GS_DLL"))
+                != RegistryValueType::String)
                 continue;
             if (!ParseVersion(name))
                 continue;
@@ -101,9 +103,8 @@ TGhostscriptPool::TGhostscriptPool()
                 m_items.push_back(std::move(gs));
         }
     }
-    std::sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
-        return a->Major * 256 + a->Minor < b->Major * 256 + b->Minor;
-    });
+    std::sort(m_items.begin(), m_items.end(),
+              [](const auto& a, const auto& b) { return a->Major * 256 + a->Minor < b->Major * 256 + b->Minor; });
 }
 
 int TGhostscriptPool::IndexOf(const TGhostscript* gs) const

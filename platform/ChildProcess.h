@@ -31,11 +31,11 @@ struct ChildLimits {
 };
 
 enum class ChildEnd {
-    Exited,      // ended by itself; exitCode holds its status
-    Crashed,     // ended by a signal it was not sent by us
+    Exited,  // ended by itself; exitCode holds its status
+    Crashed,  // ended by a signal it was not sent by us
     NotStarted,  // could not be started at all
-    Cancelled,   // ended because cancelled() said so
-    TimedOut,    // ended because the time limit passed
+    Cancelled,  // ended because cancelled() said so
+    TimedOut,  // ended because the time limit passed
 };
 
 struct ChildOutcome {
@@ -75,8 +75,7 @@ public:
     explicit JobStopped(bool timedOut)
         : std::runtime_error(timedOut ? "The job took longer than its time limit." : "The job was cancelled."),
           m_timedOut(timedOut)
-    {
-    }
+    {}
     bool TimedOut() const { return m_timedOut; }
 
 private:

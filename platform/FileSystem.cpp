@@ -141,9 +141,7 @@ bool RemoveFolderTree(const QString& folder, const std::function<bool(const File
 void MakeFolderPrivate(const QString& folder)
 {
     const QByteArray name = QFile::encodeName(folder);
-    auto refuse = [&folder](int error) {
-        throw Failure(FailureKind::NotPrivate, folder, SystemReason(error));
-    };
+    auto refuse = [&folder](int error) { throw Failure(FailureKind::NotPrivate, folder, SystemReason(error)); };
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
         refuse(errno);

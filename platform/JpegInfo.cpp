@@ -59,8 +59,8 @@ bool JpegInfo::EmbeddableAsDct() const
 
 bool JpegInfo::StoredAsRgb() const
 {
-    return components == 3 && !adobe && !jfif && componentIds[0] == 'R' && componentIds[1] == 'G' &&
-           componentIds[2] == 'B';
+    return components == 3 && !adobe && !jfif && componentIds[0] == 'R' && componentIds[1] == 'G'
+           && componentIds[2] == 'B';
 }
 
 JpegInfo ReadJpegInfo(const QByteArray& data)
@@ -106,8 +106,8 @@ JpegInfo ReadJpegInfo(const QByteArray& data)
         const int bodyLength = length - 2;
         if (marker == 0xE0 && bodyLength >= 5 && data.mid(body, 5) == QByteArray("JFIF\0", 5)) {
             info.jfif = true;
-        } else if (marker == 0xE1 && info.orientation == 1 && bodyLength >= 6 &&
-                   data.mid(body, 6) == QByteArray("Exif\0\0", 6)) {
+        } else if (marker == 0xE1 && info.orientation == 1 && bodyLength >= 6
+                   && data.mid(body, 6) == QByteArray("Exif\0\0", 6)) {
             info.orientation = ExifOrientation(data.mid(body, bodyLength));
         } else if (marker == 0xEE && bodyLength >= 12 && data.mid(body, 5) == "Adobe") {
             info.adobe = true;

@@ -8,18 +8,18 @@
 // JPEG file's own data, and the page printer to notice a cut-off file
 // (the decoder only warns about those and fills the rest with grey).
 struct JpegInfo {
-    bool valid = false;      // start marker, a frame header and a scan were found
-    QString error;           // why not, when !valid
-    int frameMarker = 0;     // 0xC0..0xCF: which kind of frame (baseline, progressive, ...)
-    int precision = 0;       // bits per sample
+    bool valid = false;  // start marker, a frame header and a scan were found
+    QString error;  // why not, when !valid
+    int frameMarker = 0;  // 0xC0..0xCF: which kind of frame (baseline, progressive, ...)
+    int precision = 0;  // bits per sample
     int width = 0;
     int height = 0;
     int components = 0;
     unsigned char componentIds[4] = {0, 0, 0, 0};
-    bool jfif = false;       // a JFIF marker is present
-    bool adobe = false;      // an Adobe marker is present
+    bool jfif = false;  // a JFIF marker is present
+    bool adobe = false;  // an Adobe marker is present
     int adobeTransform = 0;  // its colour transform: 0 none, 1 YCbCr, 2 YCCK
-    bool complete = false;   // an end-of-image marker follows the first scan
+    bool complete = false;  // an end-of-image marker follows the first scan
     // How the stored pixels are to be shown, from the Exif orientation tag:
     // 1 as stored, 2 mirrored left to right, 3 turned half round, 4 mirrored
     // top to bottom, 5 mirrored along the main diagonal, 6 turned a quarter

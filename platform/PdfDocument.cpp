@@ -138,15 +138,22 @@ bool InTable(char32_t c, std::initializer_list<Range> table)
 // RFC 3454 table C.1.2: spaces other than U+0020; SASLprep maps them to it.
 bool NonAsciiSpace(char32_t c)
 {
-    return InTable(c, {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200B}, {0x202F, 0x202F}, {0x205F, 0x205F},
-                       {0x3000, 0x3000}});
+    return InTable(
+        c,
+        {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200B}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}});
 }
 
 // Table B.1: characters commonly mapped to nothing.
 bool MappedToNothing(char32_t c)
 {
-    return InTable(c, {{0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x1806, 0x1806}, {0x180B, 0x180D}, {0x200B, 0x200D},
-                       {0x2060, 0x2060}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}});
+    return InTable(c, {{0x00AD, 0x00AD},
+                       {0x034F, 0x034F},
+                       {0x1806, 0x1806},
+                       {0x180B, 0x180D},
+                       {0x200B, 0x200D},
+                       {0x2060, 0x2060},
+                       {0xFE00, 0xFE0F},
+                       {0xFEFF, 0xFEFF}});
 }
 
 // Tables C.1.2 to C.9: what a prepared string may not hold.
@@ -157,17 +164,34 @@ bool Prohibited(char32_t c)
     // C.2.1 and C.2.2: control characters.
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
         return true;
-    if (InTable(c, {{0x06DD, 0x06DD}, {0x070F, 0x070F}, {0x180E, 0x180E}, {0x200C, 0x200D}, {0x2028, 0x2029},
-                    {0x2060, 0x2063}, {0x206A, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFC}, {0x1D173, 0x1D17A}}))
+    if (InTable(c, {{0x06DD, 0x06DD},
+                    {0x070F, 0x070F},
+                    {0x180E, 0x180E},
+                    {0x200C, 0x200D},
+                    {0x2028, 0x2029},
+                    {0x2060, 0x2063},
+                    {0x206A, 0x206F},
+                    {0xFEFF, 0xFEFF},
+                    {0xFFF9, 0xFFFC},
+                    {0x1D173, 0x1D17A}}))
         return true;
     // C.3 private use, C.4 non-characters, C.5 surrogates, C.6 and C.7.
-    if (InTable(c, {{0xE000, 0xF8FF}, {0xF0000, 0xFFFFD}, {0x100000, 0x10FFFD}, {0xFDD0, 0xFDEF}, {0xD800, 0xDFFF},
-                    {0xFFF9, 0xFFFD}, {0x2FF0, 0x2FFB}}))
+    if (InTable(c, {{0xE000, 0xF8FF},
+                    {0xF0000, 0xFFFFD},
+                    {0x100000, 0x10FFFD},
+                    {0xFDD0, 0xFDEF},
+                    {0xD800, 0xDFFF},
+                    {0xFFF9, 0xFFFD},
+                    {0x2FF0, 0x2FFB}}))
         return true;
     if ((c & 0xFFFE) == 0xFFFE)
         return true;
     // C.8 characters that change the display, C.9 tags.
-    if (InTable(c, {{0x0340, 0x0341}, {0x200E, 0x200F}, {0x202A, 0x202E}, {0x206A, 0x206F}, {0xE0001, 0xE0001},
+    if (InTable(c, {{0x0340, 0x0341},
+                    {0x200E, 0x200F},
+                    {0x202A, 0x202E},
+                    {0x206A, 0x206F},
+                    {0xE0001, 0xE0001},
                     {0xE0020, 0xE007F}}))
         return true;
     // A stored string may not hold unassigned code points either.

@@ -10,14 +10,14 @@
 namespace platform {
 
 struct PdfFacts {
-    bool opens = false;        // a complete PDF that libqpdf reads without damage
-    QString problem;           // libqpdf's reason when it does not open / is damaged
+    bool opens = false;  // a complete PDF that libqpdf reads without damage
+    QString problem;  // libqpdf's reason when it does not open / is damaged
     int pageCount = 0;
     bool encrypted = false;
-    int V = 0, R = 0;          // encryption dictionary's V and R
-    bool aes = false;          // AES (any key length) rather than RC4
+    int V = 0, R = 0;  // encryption dictionary's V and R
+    bool aes = false;  // AES (any key length) rather than RC4
     bool needsOpenPassword = false;  // it does not open with an empty password
-    int permissions = 0;       // P value
+    int permissions = 0;  // P value
 };
 
 // Reads the PDF at path; password (bytes, as stored) is tried when given.
@@ -26,14 +26,14 @@ struct PdfFacts {
 PdfFacts InspectPdf(const QString& path, const QByteArray& password = {});
 
 enum class PdfCipher {
-    Rc4_40,   // V 1, R 2
+    Rc4_40,  // V 1, R 2
     Rc4_128,  // V 2, R 3
-    Aes256,   // V 5, R 6
+    Aes256,  // V 5, R 6
 };
 
 struct PdfProtection {
     PdfCipher cipher = PdfCipher::Rc4_128;
-    QByteArray userPassword;   // bytes as the file stores them; empty: opens without one
+    QByteArray userPassword;  // bytes as the file stores them; empty: opens without one
     QByteArray ownerPassword;  // never empty
     // The permission number, P: every flag that is clear is denied.
     int permissions = -4;
@@ -56,7 +56,7 @@ struct PdfPasswordBytes {
     enum Problem {
         None,
         Character,  // a character the encoding has no byte for (or that SASLprep prohibits)
-        Length,     // longer than the cipher uses (32 bytes for RC4, 127 for AES-256)
+        Length,  // longer than the cipher uses (32 bytes for RC4, 127 for AES-256)
     };
     QByteArray bytes;
     Problem problem = None;

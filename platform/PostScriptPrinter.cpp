@@ -58,8 +58,8 @@ private:
 
     void EncodeTuple(int bytes)
     {
-        quint32 value = (quint32(m_tuple[0]) << 24) | (quint32(m_tuple[1]) << 16) | (quint32(m_tuple[2]) << 8) |
-                        quint32(m_tuple[3]);
+        quint32 value = (quint32(m_tuple[0]) << 24) | (quint32(m_tuple[1]) << 16) | (quint32(m_tuple[2]) << 8)
+                        | quint32(m_tuple[3]);
         if (bytes == 4 && value == 0) {
             Char('z');
             return;
@@ -105,7 +105,8 @@ public:
     explicit FlateEncoder(Ascii85Encoder& out) : m_out(out)
     {
         if (deflateInit(&m_stream, Z_BEST_SPEED) != Z_OK)
-            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"), QStringLiteral("deflateInit"));
+            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"),
+                                    QStringLiteral("deflateInit"));
     }
     ~FlateEncoder() { deflateEnd(&m_stream); }
     FlateEncoder(const FlateEncoder&) = delete;
@@ -123,8 +124,7 @@ public:
     {
         m_stream.next_in = nullptr;
         m_stream.avail_in = 0;
-        while (Run(Z_FINISH) != Z_STREAM_END) {
-        }
+        while (Run(Z_FINISH) != Z_STREAM_END) {}
     }
 
 private:
@@ -134,7 +134,8 @@ private:
         m_stream.avail_out = sizeof m_chunk;
         const int result = deflate(&m_stream, flush);
         if (result == Z_STREAM_ERROR)
-            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"), QStringLiteral("deflate"));
+            throw platform::Failure(platform::FailureKind::ToolFailed, QStringLiteral("zlib"),
+                                    QStringLiteral("deflate"));
         m_out.Put(m_chunk, qsizetype(sizeof m_chunk - m_stream.avail_out));
         return result;
     }
@@ -178,7 +179,6 @@ QByteArray CommentText(const QString& text)
 
 // A pixel over white paper.
 inline unsigned char OverWhite(int channel, int alpha) { return (channel * alpha + 255 * (255 - alpha) + 127) / 255; }
-
 
 // How a picture without its own compressed data goes into the file: its
 // colour space, the bits of one sample, and the pixels to write (a
@@ -232,16 +232,16 @@ QByteArray LosslessImageHead(const LosslessLayout& layout)
     QByteArray head;
     if (layout.kind == LosslessLayout::Palette) {
         head = IndexedColorSpace(layout.source.colorTable());
-        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent " +
-                Num(layout.bits) + " /Decode [0 " + Num((1 << layout.bits) - 1) + "]";
+        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent "
+                + Num(layout.bits) + " /Decode [0 " + Num((1 << layout.bits) - 1) + "]";
     } else {
         const bool gray = layout.kind == LosslessLayout::Gray;
         head = gray ? "/DeviceGray setcolorspace\n" : "/DeviceRGB setcolorspace\n";
-        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent 8 /Decode [" +
-                (gray ? QByteArray("0 1") : QByteArray("0 1 0 1 0 1")) + "]";
+        head += "<< /ImageType 1 /Width " + Num(width) + " /Height " + Num(height) + " /BitsPerComponent 8 /Decode ["
+                + (gray ? QByteArray("0 1") : QByteArray("0 1 0 1 0 1")) + "]";
     }
-    return head + " /ImageMatrix [" + Num(width) + " 0 0 " + Num(height) +
-           " 0 0] >>\n{ /FlateDecode filter } KvImage\n";
+    return head + " /ImageMatrix [" + Num(width) + " 0 0 " + Num(height)
+           + " 0 0] >>\n{ /FlateDecode filter } KvImage\n";
 }
 
 // Rows whose stored bytes are the samples as they are written.
@@ -278,8 +278,9 @@ void PutConvertedRows(FlateEncoder& flate, const LosslessLayout& layout)
     const int height = source.height();
     const QImage::Format format = source.format();
     const bool gray = layout.kind == LosslessLayout::Gray;
-    const bool direct = !gray && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-                                  format == QImage::Format_ARGB32_Premultiplied);
+    const bool direct = !gray
+                        && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                            || format == QImage::Format_ARGB32_Premultiplied);
     const QImage::Format bandFormat = gray ? QImage::Format_Grayscale8 : QImage::Format_ARGB32;
     const int bandRows = 64;
     QByteArray row(qsizetype(width) * 3, Qt::Uninitialized);
@@ -292,8 +293,8 @@ void PutConvertedRows(FlateEncoder& flate, const LosslessLayout& layout)
                 flate.Put(band.constScanLine(r), width);
                 continue;
             }
-            const auto* px = reinterpret_cast<const QRgb*>(direct ? source.constScanLine(top + r)
-                                                                   : band.constScanLine(r));
+            const auto* px =
+                reinterpret_cast<const QRgb*>(direct ? source.constScanLine(top + r) : band.constScanLine(r));
             ToRgbRow(px, width, direct ? format : bandFormat, out);
             flate.Put(out, row.size());
         }
@@ -392,9 +393,10 @@ void PostScriptPrinter::BeginDoc(const QString& title)
         "%%Title: " + titleText + "\n",
         "%%Creator: Kalvinora " + Num(v.major) + "." + Num(v.minor) + " build " + Num(v.build) + "\n",
         "%%For: " + userText + "\n",
-        "%%CreationDate: " +
-            CommentText(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"))) +
-            "\n",
+        "%%CreationDate: "
+            + CommentText(
+                QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")))
+            + "\n",
         QByteArray("%%Pages: 1\n"),
         QByteArray("%%BoundingBox: (atend)\n"),
         QByteArray("%%HiResBoundingBox: (atend)\n"),
@@ -453,8 +455,8 @@ void PostScriptPrinter::DrawPicture(const QRect& target, const PrintPicture& pic
         throw platform::Failure(platform::FailureKind::NoPixels, QString());
 
     try {
-        Out("gsave\n" + Num(target.x()) + " " + Num(target.y()) + " translate " + Num(target.width()) + " " +
-            Num(target.height()) + " scale\n");
+        Out("gsave\n" + Num(target.x()) + " " + Num(target.y()) + " translate " + Num(target.width()) + " "
+            + Num(target.height()) + " scale\n");
         if (dct)
             WriteDctImage(jpeg, picture.jpegData);
         else
@@ -508,8 +510,8 @@ void PostScriptPrinter::WriteDctImage(const JpegInfo& jpeg, const QByteArray& da
     case 8: matrix = "0 " + h + " -" + w + " 0 " + w + " 0"; break;
     default: matrix = w + " 0 0 " + h + " 0 0"; break;
     }
-    Out(space + " setcolorspace\n<< /ImageType 1 /Width " + w + " /Height " + h + " /BitsPerComponent 8 /Decode [" +
-        decode + "] /ImageMatrix [" + matrix + "] >>\n{ " + filter + " } KvImage\n");
+    Out(space + " setcolorspace\n<< /ImageType 1 /Width " + w + " /Height " + h + " /BitsPerComponent 8 /Decode ["
+        + decode + "] /ImageMatrix [" + matrix + "] >>\n{ " + filter + " } KvImage\n");
 
     Ascii85Encoder a85([this](QByteArrayView line) { Out(line); });
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
@@ -546,14 +548,14 @@ void PostScriptPrinter::EndDoc()
         const QRectF page(QPointF(0, 0), QSizeF(PagePoints(m_pageLandscape)));
         const QRectF r = m_marks.intersected(page);
         if (!r.isEmpty()) {
-            box = Num(int(std::floor(r.left()))) + " " + Num(int(std::floor(r.top()))) + " " +
-                  Num(int(std::ceil(r.right()))) + " " + Num(int(std::ceil(r.bottom())));
+            box = Num(int(std::floor(r.left()))) + " " + Num(int(std::floor(r.top()))) + " "
+                  + Num(int(std::ceil(r.right()))) + " " + Num(int(std::ceil(r.bottom())));
             hiBox = Num(r.left()) + " " + Num(r.top()) + " " + Num(r.right()) + " " + Num(r.bottom());
         }
     }
     try {
-        Out("restore\nshowpage\n%%PageTrailer\n%%Trailer\n%%BoundingBox: " + box + "\n%%HiResBoundingBox: " + hiBox +
-            "\n%%EOF\n");
+        Out("restore\nshowpage\n%%PageTrailer\n%%Trailer\n%%BoundingBox: " + box + "\n%%HiResBoundingBox: " + hiBox
+            + "\n%%EOF\n");
         FlushBuffer();
         if (!m_file->flush())
             FailWrite();

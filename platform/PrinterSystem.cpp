@@ -52,10 +52,7 @@ bool PrinterSystem::PrinterExists(const QString& name) const
     return i >= 0 && At(i)->CanOpen();
 }
 
-QString PrinterSystem::DefaultPrinterName() const
-{
-    return IndexOf(m_defaultName) >= 0 ? m_defaultName : QString();
-}
+QString PrinterSystem::DefaultPrinterName() const { return IndexOf(m_defaultName) >= 0 ? m_defaultName : QString(); }
 
 void PrinterSystem::SetDefaultPrinterName(const QString& name) { m_defaultName = name; }
 
@@ -70,10 +67,7 @@ PrinterDriver* PrinterSystem::Current() const
     return At(IndexOf(m_defaultName));
 }
 
-void PrinterSystem::AddPrinter(std::shared_ptr<PrinterDriver> printer)
-{
-    m_printers.push_back(std::move(printer));
-}
+void PrinterSystem::AddPrinter(std::shared_ptr<PrinterDriver> printer) { m_printers.push_back(std::move(printer)); }
 
 void PrinterSystem::RemovePrinter(const QString& name)
 {

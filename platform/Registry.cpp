@@ -10,10 +10,7 @@ std::shared_ptr<Registry>& CurrentRegistry()
     return registry;
 }
 
-QStringList SplitPath(const QString& path)
-{
-    return path.split('\\', Qt::SkipEmptyParts);
-}
+QStringList SplitPath(const QString& path) { return path.split('\\', Qt::SkipEmptyParts); }
 
 }  // namespace
 
@@ -25,10 +22,7 @@ Registry& Registry::Current()
     return *current;
 }
 
-void Registry::SetCurrent(std::shared_ptr<Registry> registry)
-{
-    CurrentRegistry() = std::move(registry);
-}
+void Registry::SetCurrent(std::shared_ptr<Registry> registry) { CurrentRegistry() = std::move(registry); }
 
 MemoryRegistry::Key* MemoryRegistry::Find(RegistryRoot root, const QString& path)
 {
@@ -79,10 +73,7 @@ void MemoryRegistry::SetBinary(RegistryRoot root, const QString& path, const QSt
     Make(root, path)->values.insert(name.toLower(), QVariant(value));
 }
 
-bool MemoryRegistry::KeyExists(RegistryRoot root, const QString& path) const
-{
-    return Find(root, path) != nullptr;
-}
+bool MemoryRegistry::KeyExists(RegistryRoot root, const QString& path) const { return Find(root, path) != nullptr; }
 
 QStringList MemoryRegistry::SubKeyNames(RegistryRoot root, const QString& path) const
 {

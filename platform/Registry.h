@@ -48,9 +48,9 @@ public:
 
 private:
     struct Key {
-        QString name;                // as added, for listing
-        QStringList childOrder;      // lower-case names in insertion order
-        QMap<QString, Key> children; // by lower-case name
+        QString name;  // as added, for listing
+        QStringList childOrder;  // lower-case names in insertion order
+        QMap<QString, Key> children;  // by lower-case name
         QMap<QString, QVariant> values;  // by lower-case name
     };
     Key* Find(RegistryRoot root, const QString& path);

@@ -78,11 +78,13 @@ bool OpenWithDefaultProgram(const QString& fileOrUrl)
     if (!xdgOpen.isEmpty()) {
         if (url.isLocalFile()) {
             QProcess probe;
-            probe.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), url.toLocalFile()});
+            probe.start(QStringLiteral("xdg-mime"),
+                        {QStringLiteral("query"), QStringLiteral("filetype"), url.toLocalFile()});
             if (probe.waitForFinished(5000) && probe.exitCode() == 0) {
                 const QByteArray type = probe.readAllStandardOutput().trimmed();
                 QProcess handler;
-                handler.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QString::fromUtf8(type)});
+                handler.start(QStringLiteral("xdg-mime"),
+                              {QStringLiteral("query"), QStringLiteral("default"), QString::fromUtf8(type)});
                 if (handler.waitForFinished(5000) && handler.readAllStandardOutput().trimmed().isEmpty())
                     return false;
             }

@@ -69,7 +69,7 @@ const QRegularExpression& VersionPattern()
 // What a Ghostscript program says about itself.
 struct GhostscriptAnswer {
     QString version;  // "10.00.0"
-    QString branch;   // "GPL", "AFPL" or "GNU"
+    QString branch;  // "GPL", "AFPL" or "GNU"
 };
 
 std::optional<GhostscriptAnswer> AskGhostscript(const QString& program)
@@ -216,7 +216,8 @@ void AddGhostscript(MemoryRegistry& registry, const QString& program, VersionCac
             cache.Put(program, stamp, *answer);
     }
     const auto v = VersionPattern().match(answer->version);
-    const QString key = QStringLiteral("SOFTWARE\\%1 Ghostscript\\%2.%3").arg(answer->branch, v.captured(1), v.captured(2));
+    const QString key =
+        QStringLiteral("SOFTWARE\\%1 Ghostscript\\%2.%3").arg(answer->branch, v.captured(1), v.captured(2));
     const QString folder = QFileInfo(program).absolutePath();
     registry.SetString(RegistryRoot::LocalMachine, key, QStringLiteral("GS_DLL"), folder + QStringLiteral("/libgs.so"));
 }

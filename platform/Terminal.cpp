@@ -21,7 +21,7 @@ bool IsTerminal(Channel channel)
 
 bool ReadLineHidden(const QString& prompt, QString& line)
 {
-    termios saved {};
+    termios saved{};
     ::tcgetattr(STDIN_FILENO, &saved);
     termios hidden = saved;
     hidden.c_lflag &= ~tcflag_t(ECHO);

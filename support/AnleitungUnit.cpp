@@ -68,11 +68,13 @@ QStringList AnleitungTemplate(bool newSystem)
       << QStringLiteral("<meta name=\"Content-language\" content=\"DE\">")
       << QStringLiteral("\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"##PATH##style.css\">")
       << QStringLiteral("</head>") << QString()
-      << QStringLiteral("<body bgcolor=\"#ffffcc\" text=\"#000080\" link=\"#0000CC\" vlink=\"#0000CC\" alink=\"#0000CC\">");
+      << QStringLiteral(
+             "<body bgcolor=\"#ffffcc\" text=\"#000080\" link=\"#0000CC\" vlink=\"#0000CC\" alink=\"#0000CC\">");
 
     t << QStringLiteral("<div align=\"center\">") << QStringLiteral("  <p class=\"headline\">##0010##</p>")
       << QStringLiteral("</div>") << QStringLiteral("<p class=\"Text\">##0020##</p>") << QStringLiteral("<ul>");
-    t << (newSystem ? QStringLiteral("  <li class=\"Text\">##0031##</li>") : QStringLiteral("  <li class=\"Text\">##0030##</li>"));
+    t << (newSystem ? QStringLiteral("  <li class=\"Text\">##0031##</li>")
+                    : QStringLiteral("  <li class=\"Text\">##0030##</li>"));
     t << QStringLiteral("  <li class=\"Text\">##0040##</li>") << QStringLiteral("  <li class=\"Text\">##0050##</li>")
       << QStringLiteral("</ul>");
 

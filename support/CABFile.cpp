@@ -81,10 +81,7 @@ uint32_t Checksum(const uint8_t* p, size_t n, uint32_t seed)
 
 // A failing file operation is shown to the user with the system's own
 // words before the cabinet gives up.
-void ShowFileError(const QString& text)
-{
-    MessageDlg(QStringLiteral("Error"), text, mtWarning, MsgButtons({mbOK}));
-}
+void ShowFileError(const QString& text) { MessageDlg(QStringLiteral("Error"), text, mtWarning, MsgButtons({mbOK})); }
 
 // DOS date and time of a moment, in local time; moments outside the DOS
 // range are clamped to its ends.

@@ -33,7 +33,7 @@ private:
 
 // One file to store.
 struct TCABFileEntry {
-    QString Name;     // full path of the file on disk
+    QString Name;  // full path of the file on disk
     QString RelPath;  // optional folder inside the cabinet
 };
 

@@ -78,7 +78,8 @@ QStringList FAQPageLines(const QString& programFolder, const HelpTextLookup& tex
 
 void BuildFAQPage()
 {
-    WriteHelpPage(GetDataFolder() + QStringLiteral("FAQ.htm"), FAQPageLines(platform::ProgramDataFolder(), LanguageFileTexts()));
+    WriteHelpPage(GetDataFolder() + QStringLiteral("FAQ.htm"),
+                  FAQPageLines(platform::ProgramDataFolder(), LanguageFileTexts()));
 }
 
 void menuFAQClick() { OpenHelpPage(GetDataFolder() + QStringLiteral("FAQ.htm"), BuildFAQPage); }

@@ -11,9 +11,7 @@
 
 HelpTextLookup LanguageFileTexts()
 {
-    return [](const QString& section, const QString& key, const QString& def) {
-        return LangString(section, key, def);
-    };
+    return [](const QString& section, const QString& key, const QString& def) { return LangString(section, key, def); };
 }
 
 QString HelpPathPrefix(const QString& programFolder)
@@ -92,6 +90,7 @@ void OpenHelpPage(const QString& path, const std::function<void()>& build)
         OpenOnDesktop(path);
         return;
     }
-    const QString text = FillPlaceholders(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."), {QStringLiteral("\n\n") + path + QStringLiteral("\n\n")});
+    const QString text = FillPlaceholders(LangString("Main", "FileNotFound", "Die Datei %s wurde nicht gefunden."),
+                                          {QStringLiteral("\n\n") + path + QStringLiteral("\n\n")});
     MessageDlg(QString(), text, mtInformation, MsgButtons({mbOK}));
 }

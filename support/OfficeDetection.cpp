@@ -34,8 +34,8 @@ int GetOfficeVersion(const QString& registryName)
     bool ok = false;
     const int version = decimal.match(number).hasMatch() ? number.toInt(&ok) : 0;
     if (!ok) {
-        const QString text =
-            LangString("Tools", "InvalidOfficeVersion", "Die registrierte Version \"%s\" enthält keine gültige Versionsnummer.");
+        const QString text = LangString("Tools", "InvalidOfficeVersion",
+                                        "Die registrierte Version \"%s\" enthält keine gültige Versionsnummer.");
         throw UniCodeException(FillPlaceholders(text, {value}));
     }
 

@@ -72,7 +72,8 @@ QString CreateSupportInfo(const TGhostscriptPool* ghostscripts)
         text += line.toUtf8() + "\r\n";
     QSaveFile out(systemFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        throw UniCodeException(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(systemFile, out.errorString()));
+        throw UniCodeException(
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(systemFile, out.errorString()));
 
     TCABFile cab;
     cab.Add(systemFile);
@@ -99,7 +100,8 @@ void SaveSupportInfo(const TGhostscriptPool* ghostscripts, const QString& target
     // copy leaves an existing file as it was.
     QSaveFile copy(target);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) != source.size() || !copy.commit())
-        throw UniCodeException(FillPlaceholders(LangString("Option", "SupportSaveFailed",
-                                                       "Die Datei %s konnte nicht geschrieben werden."), {target})
-                               + QStringLiteral("\n") + copy.errorString());
+        throw UniCodeException(
+            FillPlaceholders(LangString("Option", "SupportSaveFailed", "Die Datei %s konnte nicht geschrieben werden."),
+                             {target})
+            + QStringLiteral("\n") + copy.errorString());
 }

@@ -47,7 +47,8 @@ private slots:
         QTest::addColumn<int>("folders");
 
         QTest::newRow("small text files") << QList<qsizetype>{120, 0, 3000} << false << int(typMSZIP) << 1;
-        QTest::newRow("blocks spanning files") << QList<qsizetype>{40000, 70000, 32768, 1} << false << int(typMSZIP) << 1;
+        QTest::newRow("blocks spanning files")
+            << QList<qsizetype>{40000, 70000, 32768, 1} << false << int(typMSZIP) << 1;
         QTest::newRow("data that does not shrink") << QList<qsizetype>{100000, 5} << true << int(typMSZIP) << 1;
         // 1 MB that does not shrink fills more than one folder.
         QTest::newRow("beyond the folder threshold") << QList<qsizetype>{1000000, 20000} << true << int(typMSZIP) << 2;
@@ -88,8 +89,8 @@ private slots:
         QByteArray output;
         QCOMPARE(RunTool(QStringLiteral("cabextract"), {QStringLiteral("-t"), cab.CABFile}, &output), 0);
         const QString outDir = dir.filePath(QStringLiteral("out"));
-        QCOMPARE(RunTool(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), outDir, cab.CABFile},
-                         &output),
+        QCOMPARE(RunTool(QStringLiteral("cabextract"),
+                         {QStringLiteral("-q"), QStringLiteral("-d"), outDir, cab.CABFile}, &output),
                  0);
         for (int i = 0; i < sizes.size(); ++i) {
             const QString extracted = outDir + QStringLiteral("/file%1.dat").arg(i);
@@ -103,7 +104,8 @@ private slots:
             QVERIFY(output.contains(QStringLiteral("file%1.dat").arg(i).toUtf8()));
         const QString gcabDir = dir.filePath(QStringLiteral("gcab"));
         QVERIFY(QDir().mkpath(gcabDir));
-        QCOMPARE(RunTool(QStringLiteral("gcab"), {QStringLiteral("-x"), QStringLiteral("-C"), gcabDir, cab.CABFile}), 0);
+        QCOMPARE(RunTool(QStringLiteral("gcab"), {QStringLiteral("-x"), QStringLiteral("-C"), gcabDir, cab.CABFile}),
+                 0);
         for (int i = 0; i < sizes.size(); ++i)
             QVERIFY(TestFiles::ReadFile(gcabDir + QStringLiteral("/file%1.dat").arg(i)) == contents[i]);
     }
@@ -144,13 +146,20 @@ private slots:
         const int rw = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         const int ro = int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         const int exe = rw | int(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-        QTest::newRow("bare name") << "settings.ini" << "" << rw << QByteArray("settings.ini") << 0x20 << "settings.ini";
-        QTest::newRow("read-only") << "protokoll.txt" << "" << ro << QByteArray("protokoll.txt") << 0x21 << "protokoll.txt";
-        QTest::newRow("hidden") << ".versteckt" << "" << rw << QByteArray(".versteckt") << 0x22 << ".versteckt";
-        QTest::newRow("executable is not marked") << "run.sh" << "" << exe << QByteArray("run.sh") << 0x20 << "run.sh";
-        QTest::newRow("folder in the cabinet") << "a.txt" << "logs" << rw << QByteArray("logs\\a.txt") << 0x20 << "logs/a.txt";
-        QTest::newRow("folder with separator") << "a.txt" << "logs\\" << rw << QByteArray("logs\\a.txt") << 0x20 << "logs/a.txt";
-        QTest::newRow("nested folder") << "a.txt" << "x/y" << rw << QByteArray("x\\y\\a.txt") << 0x20 << "x/y/a.txt";
+        QTest::newRow("bare name") << "settings.ini"
+                                   << "" << rw << QByteArray("settings.ini") << 0x20 << "settings.ini";
+        QTest::newRow("read-only") << "protokoll.txt"
+                                   << "" << ro << QByteArray("protokoll.txt") << 0x21 << "protokoll.txt";
+        QTest::newRow("hidden") << ".versteckt"
+                                << "" << rw << QByteArray(".versteckt") << 0x22 << ".versteckt";
+        QTest::newRow("executable is not marked") << "run.sh"
+                                                  << "" << exe << QByteArray("run.sh") << 0x20 << "run.sh";
+        QTest::newRow("folder in the cabinet") << "a.txt"
+                                               << "logs" << rw << QByteArray("logs\\a.txt") << 0x20 << "logs/a.txt";
+        QTest::newRow("folder with separator") << "a.txt"
+                                               << "logs\\" << rw << QByteArray("logs\\a.txt") << 0x20 << "logs/a.txt";
+        QTest::newRow("nested folder") << "a.txt"
+                                       << "x/y" << rw << QByteArray("x\\y\\a.txt") << 0x20 << "x/y/a.txt";
         QTest::newRow("non-ASCII name") << QStringLiteral("Übersicht.txt") << "" << rw
                                         << QStringLiteral("Übersicht.txt").toUtf8() << 0xa0
                                         << QStringLiteral("Übersicht.txt");
@@ -183,7 +192,9 @@ private slots:
         QCOMPARE(directory.files[0].Modified(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6)));
 
         const QString outDir = dir.filePath(QStringLiteral("out"));
-        QCOMPARE(RunTool(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), outDir, cab.CABFile}), 0);
+        QCOMPARE(
+            RunTool(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), outDir, cab.CABFile}),
+            0);
         QCOMPARE(TestFiles::ReadFile(outDir + '/' + extractedAs), QByteArray("inhalt\r\n"));
     }
 

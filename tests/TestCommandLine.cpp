@@ -115,10 +115,11 @@ private slots:
         QVERIFY2(encryption.contains(QLatin1String("R = 3")), qPrintable(encryption));
         QVERIFY(QFileInfo::exists(Path("photo.ps")));  // DelPS=0 from the settings file
         // The owner password opens it.
-        QCOMPARE(PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--password=owner-secret!"), QStringLiteral("--decrypt"),
-                                                       Path("photo.pdf"), Path("plain.pdf")})
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            PdfCheck::Run(QStringLiteral("qpdf"), {QStringLiteral("--password=owner-secret!"),
+                                                   QStringLiteral("--decrypt"), Path("photo.pdf"), Path("plain.pdf")})
+                .exitCode,
+            0);
 
         QVERIFY(StampOf(settings) == before);
         // Nothing of the run's own is left in the data folder.
@@ -152,10 +153,12 @@ private slots:
         QTest::newRow("no terminal") << QStringList{"--set", "Bit=40"} << QByteArray()
                                      << "kein Passwort zum Abschalten vom Dokumentenschutz";
         QTest::newRow("stored owner password that cannot be decoded")
-            << QStringList{"--set", "Bit=128", "--set", "OpenP=open1"} << QByteArray("[Protection]\r\nProtP=not hex at all\r\n")
+            << QStringList{"--set", "Bit=128", "--set", "OpenP=open1"}
+            << QByteArray("[Protection]\r\nProtP=not hex at all\r\n")
             << "kein Passwort zum Abschalten vom Dokumentenschutz";
-        QTest::newRow("Cyrillic owner password in 128 bits") << QStringList{"--set", "Bit=128", "--set", QStringLiteral("ProtP=пароль")}
-                                                             << QByteArray() << "nicht speichern kann";
+        QTest::newRow("Cyrillic owner password in 128 bits")
+            << QStringList{"--set", "Bit=128", "--set", QStringLiteral("ProtP=пароль")} << QByteArray()
+            << "nicht speichern kann";
     }
     void encryptionThatCannotBeMadeConvertsNothing()
     {
@@ -196,7 +199,8 @@ private slots:
         QFETCH(QString, R);
         WritePostScript(Path("a.ps"), {"A"});
         WritePicture(Path("b.png"), QSize(40, 30));
-        QStringList arguments{"--set", "Bit=" + bit, "--set", "OpenP=Usr7Secret", "--set", "ProtP=Own7Secret", "--set", "CreateProt=1"};
+        QStringList arguments{"--set", "Bit=" + bit,       "--set", "OpenP=Usr7Secret",
+                              "--set", "ProtP=Own7Secret", "--set", "CreateProt=1"};
         if (combine)
             arguments << "--combine";
         const ProgramRun::Result r = Cli(arguments + QStringList{"a.ps", "b.png"});
@@ -247,9 +251,9 @@ private slots:
         p.setWorkingDirectory(m_dir->path());
         p.setProcessChannelMode(QProcess::MergedChannels);
         // script gives the program a terminal of its own.
-        p.start(QStringLiteral("script"), {QStringLiteral("-qec"),
-                                           QStringLiteral(KALVINORA_CLI) + QStringLiteral(" --set Bit=256 a.ps"),
-                                           QStringLiteral("/dev/null")});
+        p.start(QStringLiteral("script"),
+                {QStringLiteral("-qec"), QStringLiteral(KALVINORA_CLI) + QStringLiteral(" --set Bit=256 a.ps"),
+                 QStringLiteral("/dev/null")});
         QVERIFY(p.waitForStarted());
         QByteArray shown;
         for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -273,7 +277,8 @@ private slots:
             return;
         }
         const QString encryption = PdfCheck::Encryption(Path("a.pdf"), {QStringLiteral("--password=Abc123")});
-        QVERIFY2(encryption.contains(QLatin1String("R = 6")) && encryption.contains(QLatin1String("Supplied password is owner password")),
+        QVERIFY2(encryption.contains(QLatin1String("R = 6"))
+                     && encryption.contains(QLatin1String("Supplied password is owner password")),
                  qPrintable(encryption));
     }
 
@@ -282,13 +287,15 @@ private slots:
     void dataFolderIsMadePrivate()
     {
         QDir().mkpath(DataFolder());
-        QVERIFY(QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                        | QFileDevice::WriteOther | QFileDevice::ExeOther));
         WritePostScript(Path("a.ps"), {"A"});
         const ProgramRun::Result r = Cli({"--set", "Bit=128", "--set", "ProtP=owner1", "a.ps"});
         QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
-        QCOMPARE(QFileInfo(DataFolder()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                           | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        QCOMPARE(QFileInfo(DataFolder()).permissions()
+                     & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                         | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::Permissions());
     }
 
@@ -312,7 +319,8 @@ private slots:
             p->setProcessEnvironment(env);
             p->setWorkingDirectory(folder);
             p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QStringLiteral(KALVINORA_CLI), {"--set", "Bit=128", "--set", "ProtP=owner1", "--output-dir", "out", "doc.ps", "pic.png"});
+            p->start(QStringLiteral(KALVINORA_CLI),
+                     {"--set", "Bit=128", "--set", "ProtP=owner1", "--output-dir", "out", "doc.ps", "pic.png"});
             runs << p;
         }
         for (int i = 0; i < runs.size(); ++i) {
@@ -326,8 +334,10 @@ private slots:
         }
         qDeleteAll(runs);
         // Nothing of the jobs is left in the data folder.
-        QCOMPARE(QDir(DataFolder()).entryList({QStringLiteral("gs-*"), QStringLiteral("paramgs.inf")}, QDir::AllEntries | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(DataFolder())
+                .entryList({QStringLiteral("gs-*"), QStringLiteral("paramgs.inf")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     void exitStatusTellsWhetherEverythingWasConverted_data()
@@ -339,21 +349,24 @@ private slots:
         QTest::newRow("all converted") << QStringList{"good.ps"} << 0 << QString() << true;
         QTest::newRow("a refused file") << QStringList{"good.ps", "scan.pdf"} << 1
                                         << "Eine ausgewählte Datei wird nicht konvertiert." << true;
-        QTest::newRow("a missing file") << QStringList{"good.ps", "missing.ps"} << 1 << "missing.ps: Datei nicht gefunden" << true;
-        QTest::newRow("a file Ghostscript refuses") << QStringList{"good.ps", "letter.ps"} << 1
-                                                    << "Ghostscript konnte die Datei" << true;
-        QTest::newRow("a read-only PostScript file") << QStringList{"good.ps", "locked.ps"} << 1 << "locked.ps: nicht konvertiert"
-                                                     << true;
-        QTest::newRow("nothing but missing files") << QStringList{"missing.ps"} << 1 << "missing.ps: Datei nicht gefunden" << false;
-        QTest::newRow("unknown option") << QStringList{"--frobnicate", "good.ps"} << 2 << "unbekannte Option 'frobnicate'" << false;
+        QTest::newRow("a missing file") << QStringList{"good.ps", "missing.ps"} << 1
+                                        << "missing.ps: Datei nicht gefunden" << true;
+        QTest::newRow("a file Ghostscript refuses")
+            << QStringList{"good.ps", "letter.ps"} << 1 << "Ghostscript konnte die Datei" << true;
+        QTest::newRow("a read-only PostScript file")
+            << QStringList{"good.ps", "locked.ps"} << 1 << "locked.ps: nicht konvertiert" << true;
+        QTest::newRow("nothing but missing files")
+            << QStringList{"missing.ps"} << 1 << "missing.ps: Datei nicht gefunden" << false;
+        QTest::newRow("unknown option") << QStringList{"--frobnicate", "good.ps"} << 2
+                                        << "unbekannte Option 'frobnicate'" << false;
         QTest::newRow("unknown format") << QStringList{"--format", "gif", "good.ps"} << 2 << "gif" << false;
         QTest::newRow("unknown setting") << QStringList{"--set", "Colour=blue", "good.ps"} << 2 << "Colour" << false;
-        QTest::newRow("key length that means no encryption") << QStringList{"--set", "Bit=2", "good.ps"} << 2
-                                                             << "Bit muss 0, 40, 128 oder 256" << false;
+        QTest::newRow("key length that means no encryption")
+            << QStringList{"--set", "Bit=2", "good.ps"} << 2 << "Bit muss 0, 40, 128 oder 256" << false;
         QTest::newRow("setting without value") << QStringList{"--set", "Bit", "good.ps"} << 2 << "KEY=VALUE" << false;
         QTest::newRow("no files") << QStringList{} << 2 << "keine Dateien angegeben" << false;
-        QTest::newRow("output folder missing") << QStringList{"--output-dir", "nowhere", "good.ps"} << 2 << "nowhere"
-                                               << false;
+        QTest::newRow("output folder missing")
+            << QStringList{"--output-dir", "nowhere", "good.ps"} << 2 << "nowhere" << false;
     }
 
     void exitStatusTellsWhetherEverythingWasConverted()
@@ -384,7 +397,8 @@ private slots:
     {
         const ProgramRun::Result printers = Cli({"--list-printers"});
         QVERIFY2(printers.exitCode == 0, qPrintable(ProgramRun::Show(printers)));
-        QVERIFY2(printers.out.split('\n').contains(QStringLiteral("Kalvinora PostScript")), qPrintable(ProgramRun::Show(printers)));
+        QVERIFY2(printers.out.split('\n').contains(QStringLiteral("Kalvinora PostScript")),
+                 qPrintable(ProgramRun::Show(printers)));
 
         const ProgramRun::Result gs = Cli({"--list-ghostscript"});
         QVERIFY2(gs.exitCode == 0, qPrintable(ProgramRun::Show(gs)));
@@ -455,20 +469,23 @@ private slots:
             << QStringList{"a.ps"} << 0 << convertedDe;
         QTest::newRow("LANGUAGE list first") << QStringList{"LANGUAGE=en:de", "LC_ALL", "LANG=de_DE.UTF-8"} << QString()
                                              << QStringList{"a.ps"} << 0 << convertedEn;
-        QTest::newRow("stored choice wins over the locale") << german << "english.lng" << QStringList{"a.ps"} << 0 << convertedEn;
-        QTest::newRow("--lang wins over the locale") << english << QString() << QStringList{"--lang", "de", "a.ps"} << 0
-                                                     << convertedDe;
-        QTest::newRow("--lang wins over the stored choice") << german << "deutsch.lng" << QStringList{"--lang=en", "a.ps"} << 0
-                                                            << convertedEn;
+        QTest::newRow("stored choice wins over the locale")
+            << german << "english.lng" << QStringList{"a.ps"} << 0 << convertedEn;
+        QTest::newRow("--lang wins over the locale")
+            << english << QString() << QStringList{"--lang", "de", "a.ps"} << 0 << convertedDe;
+        QTest::newRow("--lang wins over the stored choice")
+            << german << "deutsch.lng" << QStringList{"--lang=en", "a.ps"} << 0 << convertedEn;
         QTest::newRow("English help") << english << QString() << QStringList{"--help"} << 0 << "Usage: kalvinora-cli";
         QTest::newRow("German help") << german << QString() << QStringList{"--help"} << 0 << "Aufruf: kalvinora-cli";
-        QTest::newRow("English usage error") << english << QString() << QStringList{"--format", "gif", "a.ps"} << 2
-                                             << "unknown format 'gif'";
-        QTest::newRow("German usage error") << english << QString() << QStringList{"--lang", "de", "--format", "gif", "a.ps"}
-                                            << 2 << "unbekanntes Ausgabeformat 'gif'";
-        QTest::newRow("English missing file") << english << QString() << QStringList{"gone.ps"} << 1 << "gone.ps: no such file";
-        QTest::newRow("unknown language") << english << QString() << QStringList{"--lang", "fr", "a.ps"} << 2
-                                          << "unknown language 'fr'";
+        QTest::newRow("English usage error")
+            << english << QString() << QStringList{"--format", "gif", "a.ps"} << 2 << "unknown format 'gif'";
+        QTest::newRow("German usage error")
+            << english << QString() << QStringList{"--lang", "de", "--format", "gif", "a.ps"} << 2
+            << "unbekanntes Ausgabeformat 'gif'";
+        QTest::newRow("English missing file")
+            << english << QString() << QStringList{"gone.ps"} << 1 << "gone.ps: no such file";
+        QTest::newRow("unknown language")
+            << english << QString() << QStringList{"--lang", "fr", "a.ps"} << 2 << "unknown language 'fr'";
     }
     void speaksTheLanguageOfLocaleSettingsAndOption()
     {
@@ -479,7 +496,8 @@ private slots:
         QFETCH(QString, says);
         if (!stored.isEmpty()) {
             QVERIFY(QDir().mkpath(DataFolder()));
-            TestFiles::WriteFile(DataFolder() + QStringLiteral("/settings.ini"), "[Allgemein]\r\nLgFile=" + stored.toLatin1() + "\r\n");
+            TestFiles::WriteFile(DataFolder() + QStringLiteral("/settings.ini"),
+                                 "[Allgemein]\r\nLgFile=" + stored.toLatin1() + "\r\n");
         }
         WritePostScript(Path("a.ps"), {"A"});
 
@@ -496,7 +514,8 @@ private slots:
     {
         const ProgramRun::Result help = Cli({"--help"});
         QCOMPARE(help.exitCode, 0);
-        for (const char* option : {"--format", "--output-dir", "--combine", "--set", "--lang", "--list-printers", "--list-ghostscript"})
+        for (const char* option :
+             {"--format", "--output-dir", "--combine", "--set", "--lang", "--list-printers", "--list-ghostscript"})
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
         const ProgramRun::Result version = Cli({"--version"});
         QCOMPARE(version.exitCode, 0);

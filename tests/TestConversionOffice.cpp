@@ -191,9 +191,11 @@ private slots:
         // The office's own PDF, from an office of its own.
         const QString reference = m_dir.filePath(QStringLiteral("reference"));
         QDir().mkpath(reference);
-        const PdfCheck::ToolResult office = PdfCheck::Run(
-            QStringLiteral("soffice"), {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("reference profile")).toString(QUrl::FullyEncoded),
-                                        "--headless", "--convert-to", "pdf", "--outdir", reference, doc});
+        const PdfCheck::ToolResult office =
+            PdfCheck::Run(QStringLiteral("soffice"),
+                          {"-env:UserInstallation="
+                               + QUrl::fromLocalFile(m_dir.filePath("reference profile")).toString(QUrl::FullyEncoded),
+                           "--headless", "--convert-to", "pdf", "--outdir", reference, doc});
         const QString officePdf = reference + '/' + base + QStringLiteral(".pdf");
         QVERIFY2(QFileInfo::exists(officePdf), office.output.constData());
 
@@ -220,8 +222,10 @@ private slots:
                 missing << word;
             }
         }
-        QVERIFY2(found >= 0.95 * words.size(), qPrintable(QStringLiteral("%1 of %2 words; missing: %3")
-                                                              .arg(found).arg(words.size()).arg(missing.join(' '))));
+        QVERIFY2(
+            found >= 0.95 * words.size(),
+            qPrintable(
+                QStringLiteral("%1 of %2 words; missing: %3").arg(found).arg(words.size()).arg(missing.join(' '))));
         const QList<PdfCheck::FontRow> fonts = PdfCheck::Fonts(pdf);
         QVERIFY(!fonts.isEmpty());
         for (const PdfCheck::FontRow& f : fonts)

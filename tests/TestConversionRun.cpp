@@ -47,9 +47,9 @@ QString SuccessText(int count)
 // tagging); the run's own lines are what is left.
 QStringList RunOwnLines(const QStringList& lines, const QString& gsExe)
 {
-    static const QStringList others{"CheckPSPath", "CheckOutPath", "Start PS to PDF", "Begin SetPSFileTags",
-                                    "End SetPSFileTags", "Param: ", "Create Outfile to: ", "Create PDF from ",
-                                    "paramfile: ", "Ghost OK"};
+    static const QStringList others{"CheckPSPath",       "CheckOutPath", "Start PS to PDF",     "Begin SetPSFileTags",
+                                    "End SetPSFileTags", "Param: ",      "Create Outfile to: ", "Create PDF from ",
+                                    "paramfile: ",       "Ghost OK"};
     QStringList own;
     for (const QString& line : lines) {
         bool other = line == gsExe;
@@ -76,8 +76,14 @@ QString PlacementProblem(const QString& pdf, const QRect& target)
     if (ok)
         return {};
     return QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
-        .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-        .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+        .arg(ink.x())
+        .arg(ink.y())
+        .arg(ink.width())
+        .arg(ink.height())
+        .arg(expected.x())
+        .arg(expected.y())
+        .arg(expected.width())
+        .arg(expected.height());
 }
 
 // A printer driver that takes the job and writes nothing, or fails at its
@@ -85,7 +91,8 @@ QString PlacementProblem(const QString& pdf, const QRect& target)
 class SilentPrinter : public PrinterDriver {
 public:
     explicit SilentPrinter(QString failure = {}, QByteArray garbage = {})
-        : m_failure(std::move(failure)), m_garbage(std::move(garbage)) {}
+        : m_failure(std::move(failure)), m_garbage(std::move(garbage))
+    {}
     QString Name() const override { return QStringLiteral("Silent printer"); }
     void SetPort(const QString& filePath) override { m_port = filePath; }
     QString Port() const override { return m_port; }
@@ -118,10 +125,12 @@ private:
 QMap<QString, Stamp> FilesBelow(const QString& folder)
 {
     QMap<QString, Stamp> files;
-    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(path, QFileInfo(path).isSymLink() ? Stamp{true, QFile::symLinkTarget(path).toUtf8(), {}, {}} : StampOf(path));
+        files.insert(path, QFileInfo(path).isSymLink() ? Stamp{true, QFile::symLinkTarget(path).toUtf8(), {}, {}}
+                                                       : StampOf(path));
     }
     return files;
 }
@@ -240,11 +249,12 @@ private slots:
         QTest::addColumn<bool>("selection");
         QTest::addColumn<bool>("ghostscript");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing selected") << false << true
-                                          << QStringLiteral("Es waren keine Dokumente für die Konvertierung ausgewählt.");
+        QTest::newRow("nothing selected")
+            << false << true << QStringLiteral("Es waren keine Dokumente für die Konvertierung ausgewählt.");
         QTest::newRow("no Ghostscript")
             << true << false
-            << QStringLiteral("Ghostscript (gs) wurde nicht gefunden. Bitte überprüfen Sie, ob Ghostscript installiert ist und ob Ghostscript in den Einstellungen korrekt eingetragen ist.");
+            << QStringLiteral(
+                   "Ghostscript (gs) wurde nicht gefunden. Bitte überprüfen Sie, ob Ghostscript installiert ist und ob Ghostscript in den Einstellungen korrekt eingetragen ist.");
     }
 
     void preconditionsStopTheRunQuietly()
@@ -282,7 +292,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("refused");  // a trailing "/" makes a folder
         QTest::addColumn<QString>("title");
-        QTest::newRow("one file") << QStringList{"d.tif"} << QStringLiteral("Eine ausgewählte Datei wird nicht konvertiert.");
+        QTest::newRow("one file") << QStringList{"d.tif"}
+                                  << QStringLiteral("Eine ausgewählte Datei wird nicht konvertiert.");
         QTest::newRow("two files") << QStringList{"d.tif", "e.pdf"}
                                    << QStringLiteral("2 ausgewählte Dateien werden nicht konvertiert.");
         // A folder is never converted, whatever its name looks like.
@@ -426,15 +437,20 @@ private slots:
 
         QCOMPARE(m_dialogs->passwordRequests.size(), 1);
         const auto& request = m_dialogs->passwordRequests[0];
-        QCOMPARE(request.description, QStringLiteral("Bitte geben Sie das Passwort zum Abschalten vom Dokumentenschutz ein."));
+        QCOMPARE(request.description,
+                 QStringLiteral("Bitte geben Sie das Passwort zum Abschalten vom Dokumentenschutz ein."));
         QVERIFY(!request.repeat);
         QVERIFY(!request.save);
-        const QString warning = QStringLiteral("Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version 8.14 von Ghostscript benötigt.");
+        const QString warning = QStringLiteral(
+            "Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version 8.14 von Ghostscript benötigt.");
         const bool entered = ok && !password.isEmpty();
         int warnings = 0, refusals = 0;
         for (const auto& m : m_dialogs->messages) {
             warnings += m.title == warning ? 1 : 0;
-            refusals += m.message.contains(QStringLiteral("Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort")) ? 1 : 0;
+            refusals += m.message.contains(
+                            QStringLiteral("Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort"))
+                            ? 1
+                            : 0;
         }
         QCOMPARE(warnings, entered ? 1 : 0);
         QCOMPARE(refusals, entered ? 0 : 1);
@@ -506,7 +522,8 @@ private slots:
         const QString hashes(46, '#');
         const QString work = plain.filePath("bild.ps");
         QStringList lines = RunOwnLines(TestFiles::LogMessages(), gs);
-        const int sizeLine = int(lines.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(work) + QStringLiteral(": [1-9][0-9]*$"))));
+        const int sizeLine = int(lines.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(work)
+                                                                  + QStringLiteral(": [1-9][0-9]*$"))));
         QVERIFY2(sizeLine > 0, qPrintable(lines.join('\n')));
         lines[sizeLine] = work + QStringLiteral(": size");
         const QStringList expected{hashes,
@@ -602,13 +619,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("no connection")
             << "connect"
-            << QStringLiteral("Der Zugriff auf die COM-Schnittstelle von Winword wurde verweigert (refused again). Dieser Fehler lässt sich im Allgemeinen durch die Neuinstallation oder Reperaturinstallation von Winword beheben.");
+            << QStringLiteral(
+                   "Der Zugriff auf die COM-Schnittstelle von Winword wurde verweigert (refused again). Dieser Fehler lässt sich im Allgemeinen durch die Neuinstallation oder Reperaturinstallation von Winword beheben.");
         QTest::newRow("unknown printer")
             << "printer"
-            << QStringLiteral("Der gewählte Drucker \"Nowhere Printer\" konnte nicht eingestellt werden (There is a printer error.).");
+            << QStringLiteral(
+                   "Der gewählte Drucker \"Nowhere Printer\" konnte nicht eingestellt werden (There is a printer error.).");
         QTest::newRow("first document fails to print")
             << "print"
-            << QStringLiteral("Der Zugriff auf die COM-Schnittstelle vom Winword-Dokument schlug fehl (The printer is out of paper.). Starten Sie Windows neu und versuchen Sie es erneut. Sollte dieser Fehler erneut auftreten, versuchen Sie einen anderen Druckertreiber oder verkleinern Sie das Dokument.");
+            << QStringLiteral(
+                   "Der Zugriff auf die COM-Schnittstelle vom Winword-Dokument schlug fehl (The printer is out of paper.). Starten Sie Windows neu und versuchen Sie es erneut. Sollte dieser Fehler erneut auftreten, versuchen Sie einen anderen Druckertreiber oder verkleinern Sie das Dokument.");
     }
 
     void wordSectionFailureEndsOnlyThatSection()
@@ -699,9 +719,8 @@ private slots:
         QTest::newRow("during the pictures") << QStringList{"p1.png", "p2.png", "p3.png", "s1.ps", "s2.ps"} << false
                                              << QStringList{"p1"} << QStringList{"s1.ps"};
         // The combined job would start after the cancel: it does not.
-        QTest::newRow("during the pictures, combined")
-            << QStringList{"p1.png", "p2.png", "p3.png", "s1.ps", "s2.ps"} << true << QStringList{}
-            << QStringList{"p1.png"};
+        QTest::newRow("during the pictures, combined") << QStringList{"p1.png", "p2.png", "p3.png", "s1.ps", "s2.ps"}
+                                                       << true << QStringList{} << QStringList{"p1.png"};
     }
 
     void cancelStartsNoFurtherJob()
@@ -884,8 +903,8 @@ private slots:
 
         QVERIFY2(r.Failures.isEmpty(), qPrintable(r.Failures.join('\n')));
         QStringList outputs = QDir(Path("out put")).entryList(QDir::Files, QDir::Name);
-        const QStringList expected = combine ? QStringList{"my letter.pdf"}
-                                             : QStringList{"holiday photo.pdf", "my letter.pdf", "print out.pdf"};
+        const QStringList expected =
+            combine ? QStringList{"my letter.pdf"} : QStringList{"holiday photo.pdf", "my letter.pdf", "print out.pdf"};
         QCOMPARE(outputs, expected);
         if (combine)
             QCOMPARE(PdfCheck::PdfPages(Path("out put/my letter.pdf")), 3);
@@ -991,8 +1010,10 @@ private slots:
         }
         QVERIFY2(r.Failures.filter(corrupt).value(0).contains(QLatin1String("kann nicht gelesen werden")),
                  qPrintable(r.Failures.join('\n')));
-        QVERIFY2(r.Failures.filter(text).value(0).contains(QLatin1String("Ghostscript")), qPrintable(r.Failures.join('\n')));
-        QVERIFY2(r.Failures.filter(empty).value(0).contains(QLatin1String("ist leer")), qPrintable(r.Failures.join('\n')));
+        QVERIFY2(r.Failures.filter(text).value(0).contains(QLatin1String("Ghostscript")),
+                 qPrintable(r.Failures.join('\n')));
+        QVERIFY2(r.Failures.filter(empty).value(0).contains(QLatin1String("ist leer")),
+                 qPrintable(r.Failures.join('\n')));
         // Dropped as the run drops them: without a word.
         QCOMPARE(r.Dropped, (QStringList{gone, readOnly}));
         QVERIFY(!AllMessages().contains(QLatin1String("gone.png")));
@@ -1016,7 +1037,8 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("reason");
         QTest::newRow("printer writes nothing") << QString() << "ist leer";
-        QTest::newRow("printer fails") << "The spooler stopped." << "The spooler stopped.";
+        QTest::newRow("printer fails") << "The spooler stopped."
+                                       << "The spooler stopped.";
     }
 
     void pictureThatDoesNotPrintIsReported()
@@ -1072,15 +1094,17 @@ private slots:
         // The document's work file takes a free name; its output a.pdf is
         // then written, and the PostScript file's would replace it.
         QTest::newRow("document beside its PostScript file")
-            << QStringList{"a.docx", "a.ps"} << false << int(ofPDF) << "a.ps" << "Die Ausgabedatei" << 1;
-        QTest::newRow("two pictures of one name")
-            << QStringList{"b.png", "b.jpg"} << false << int(ofPDF) << "b.jpg" << "Die Ausgabedatei" << 1;
+            << QStringList{"a.docx", "a.ps"} << false << int(ofPDF) << "a.ps"
+            << "Die Ausgabedatei" << 1;
+        QTest::newRow("two pictures of one name") << QStringList{"b.png", "b.jpg"} << false << int(ofPDF) << "b.jpg"
+                                                  << "Die Ausgabedatei" << 1;
         // Combined, each picture has a work file of its own.
-        QTest::newRow("two pictures of one name, combined")
-            << QStringList{"b.png", "b.jpg"} << true << int(ofPDF) << "" << "" << 2;
+        QTest::newRow("two pictures of one name, combined") << QStringList{"b.png", "b.jpg"} << true << int(ofPDF) << ""
+                                                            << "" << 2;
         // Page 1 of c.ps would be written as c1.jpg.
         QTest::newRow("output named like a selected picture")
-            << QStringList{"c.ps", "c1.jpg"} << false << int(ofJPEG) << "c.ps" << "Die Ausgabedatei" << 1;
+            << QStringList{"c.ps", "c1.jpg"} << false << int(ofJPEG) << "c.ps"
+            << "Die Ausgabedatei" << 1;
     }
 
     void sameNamedFilesNeverReplaceEachOther()
@@ -1129,32 +1153,34 @@ private slots:
         QTest::addColumn<bool>("combine");
         QTest::addColumn<bool>("delPS");
         QTest::addColumn<QString>("failing");  // the source reported, "" for none
-        QTest::addColumn<QString>("named");    // the file its message names
+        QTest::addColumn<QString>("named");  // the file its message names
         QTest::addColumn<int>("converted");
         QTest::addColumn<QStringList>("made");
         QTest::newRow("combined, a refused contract.pdf selected first")
             << QStringList{"contract.pdf", "a.ps", "b.ps"} << QStringList{} << int(ofPDF) << true << true
-            << "contract.pdf" << "contract.pdf" << 0 << QStringList{};
+            << "contract.pdf"
+            << "contract.pdf" << 0 << QStringList{};
         QTest::newRow("TIFF output named like the selected scan")
-            << QStringList{"scan.tif", "scan.ps"} << QStringList{} << int(ofTIFF) << false << true
-            << "scan.ps" << "scan.tif" << 0 << QStringList{};
+            << QStringList{"scan.tif", "scan.ps"} << QStringList{} << int(ofTIFF) << false << true << "scan.ps"
+            << "scan.tif" << 0 << QStringList{};
         // Page 2 of scan.ps would be scan2.jpg: the whole output is refused,
         // page 1 included.
         QTest::newRow("JPEG page 2 named like a selected picture")
-            << QStringList{"scan.ps", "scan2.jpg"} << QStringList{} << int(ofJPEG) << false << true
-            << "scan.ps" << "scan2.jpg" << 1 << QStringList{"scan21.jpg"};
+            << QStringList{"scan.ps", "scan2.jpg"} << QStringList{} << int(ofJPEG) << false << true << "scan.ps"
+            << "scan2.jpg" << 1 << QStringList{"scan21.jpg"};
         QTest::newRow("picture beside the user's own PostScript file")
-            << QStringList{"photo.png"} << QStringList{"photo.ps"} << int(ofPDF) << false << true
-            << "" << "" << 1 << QStringList{"photo.pdf"};
+            << QStringList{"photo.png"} << QStringList{"photo.ps"} << int(ofPDF) << false << true << ""
+            << "" << 1 << QStringList{"photo.pdf"};
         QTest::newRow("picture beside the user's own PostScript file, work files kept")
-            << QStringList{"photo.png"} << QStringList{"photo.ps"} << int(ofPDF) << false << false
-            << "" << "" << 1 << QStringList{"photo.pdf", "photo~1.ps"};
+            << QStringList{"photo.png"} << QStringList{"photo.ps"} << int(ofPDF) << false << false << ""
+            << "" << 1 << QStringList{"photo.pdf", "photo~1.ps"};
         QTest::newRow("document beside the user's own PostScript files")
             << QStringList{"letter.docx"} << QStringList{"letter.ps", "letter~1.ps"} << int(ofPDF) << false << false
-            << "" << "" << 1 << QStringList{"letter.pdf", "letter~2.ps"};
+            << ""
+            << "" << 1 << QStringList{"letter.pdf", "letter~2.ps"};
         QTest::newRow("combined picture beside the user's own PostScript file")
-            << QStringList{"photo.png", "a.ps"} << QStringList{"photo.ps"} << int(ofPDF) << true << true
-            << "" << "" << 2 << QStringList{"photo.pdf"};
+            << QStringList{"photo.png", "a.ps"} << QStringList{"photo.ps"} << int(ofPDF) << true << true << ""
+            << "" << 2 << QStringList{"photo.pdf"};
     }
 
     void filesOfTheUserAreNeverChanged()
@@ -1293,9 +1319,11 @@ private slots:
         QStringList left = QDir(shared).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
         QStringList expected{"letter.ps", "photo.ps"};
         if (!delPS)
-            expected << "letter~1.ps" << "photo~1.ps";
+            expected << "letter~1.ps"
+                     << "photo~1.ps";
         if (swap)
-            expected << "letter~1.ps" << "moved.ps";
+            expected << "letter~1.ps"
+                     << "moved.ps";
         expected.sort();
         QCOMPARE(left, expected);
         if (swap)
@@ -1313,16 +1341,20 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("combine");
         QTest::addColumn<QStringList>("outputs");
-        QTest::newRow("picture x=y.jpg") << QStringList{"x=y.jpg"} << "" << int(ofPDF) << false << QStringList{"x=y.pdf"};
-        QTest::newRow("PostScript file in dir=1") << QStringList{"dir=1/a.ps"} << "" << int(ofPDF) << false << QStringList{"dir=1/a.pdf"};
-        QTest::newRow("picture in dir=1") << QStringList{"dir=1/p.png"} << "" << int(ofPDF) << false << QStringList{"dir=1/p.pdf"};
+        QTest::newRow("picture x=y.jpg") << QStringList{"x=y.jpg"} << "" << int(ofPDF) << false
+                                         << QStringList{"x=y.pdf"};
+        QTest::newRow("PostScript file in dir=1")
+            << QStringList{"dir=1/a.ps"} << "" << int(ofPDF) << false << QStringList{"dir=1/a.pdf"};
+        QTest::newRow("picture in dir=1")
+            << QStringList{"dir=1/p.png"} << "" << int(ofPDF) << false << QStringList{"dir=1/p.pdf"};
         QTest::newRow("output folder out=2") << QStringList{"a.ps", "p.png"} << "out=2" << int(ofPDF) << false
                                              << QStringList{"out=2/a.pdf", "out=2/p.pdf"};
-        QTest::newRow("JPEG pages into out=2") << QStringList{"a.ps"} << "out=2" << int(ofJPEG) << false
-                                               << QStringList{"out=2/a1.jpg", "out=2/a2.jpg"};
-        QTest::newRow("TIFF into out=2") << QStringList{"x=y.jpg"} << "out=2" << int(ofTIFF) << false << QStringList{"out=2/x=y.tif"};
-        QTest::newRow("combined into out=2") << QStringList{"a.ps", "x=y.jpg"} << "out=2" << int(ofPDF) << true
-                                             << QStringList{"out=2/a.pdf"};
+        QTest::newRow("JPEG pages into out=2")
+            << QStringList{"a.ps"} << "out=2" << int(ofJPEG) << false << QStringList{"out=2/a1.jpg", "out=2/a2.jpg"};
+        QTest::newRow("TIFF into out=2") << QStringList{"x=y.jpg"} << "out=2" << int(ofTIFF) << false
+                                         << QStringList{"out=2/x=y.tif"};
+        QTest::newRow("combined into out=2")
+            << QStringList{"a.ps", "x=y.jpg"} << "out=2" << int(ofPDF) << true << QStringList{"out=2/a.pdf"};
     }
 
     void namesWithEqualsSignsWork()
@@ -1375,9 +1407,11 @@ private slots:
         const ConversionReport r = ButtonStartClick(s, w);
 
         QCOMPARE(r.Failures.size(), 1);
-        QVERIFY2(r.Failures[0].startsWith(jpg + ": Ghostscript konnte die Datei " + jpg + " nicht umwandeln"), qPrintable(r.Failures[0]));
+        QVERIFY2(r.Failures[0].startsWith(jpg + ": Ghostscript konnte die Datei " + jpg + " nicht umwandeln"),
+                 qPrintable(r.Failures[0]));
         QVERIFY2(!r.Failures[0].contains(QLatin1String("xy.ps")), qPrintable(r.Failures[0]));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"x=y.jpg"});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"x=y.jpg"});
     }
 };
 

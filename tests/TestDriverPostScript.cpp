@@ -40,21 +40,24 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("comments of the converter replaced")
-            << QByteArray("%!PS-Adobe-3.0\n%%Title: x.pdf\n%%creator: Writer\n%%LanguageLevel: 3\n%%For: nobody\n%%EndComments\n")
+            << QByteArray(
+                   "%!PS-Adobe-3.0\n%%Title: x.pdf\n%%creator: Writer\n%%LanguageLevel: 3\n%%For: nobody\n%%EndComments\n")
             << QStringLiteral("report.docx")
             << QByteArray("%!PS-Adobe-3.0\n%%Title: report.docx\n%%Creator: Kalvinora\n%%For: anna\n"
                           "%%LanguageLevel: 3\n%%EndComments\n");
         QTest::newRow("comments added where missing")
             << QByteArray("%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n") << QStringLiteral("a b.doc")
-            << QByteArray("%!PS-Adobe-3.0\n%%Title: a b.doc\n%%Creator: Kalvinora\n%%For: anna\n%%Pages: 2\n%%EndComments\n");
+            << QByteArray(
+                   "%!PS-Adobe-3.0\n%%Title: a b.doc\n%%Creator: Kalvinora\n%%For: anna\n%%Pages: 2\n%%EndComments\n");
         QTest::newRow("a line break in the name cannot start a comment of its own")
             << QByteArray("%!PS-Adobe-3.0\n%%EndComments\n") << QStringLiteral("x\n%%BoundingBox: 0 0 1 1\r.doc")
             << QByteArray("%!PS-Adobe-3.0\n%%Title: x %%BoundingBox: 0 0 1 1 .doc\n%%Creator: Kalvinora\n%%For: anna\n"
                           "%%EndComments\n");
-        QTest::newRow("name in UTF-8")
-            << QByteArray("%!PS-Adobe-3.0\n%%EndComments\n") << QStringLiteral("Bericht \u00fcber M\u00e4rz.rtf")
-            << QByteArray("%!PS-Adobe-3.0\n%%Title: Bericht \xc3\xbc" "ber M\xc3\xa4rz.rtf\n%%Creator: Kalvinora\n%%For: anna\n"
-                          "%%EndComments\n");
+        QTest::newRow("name in UTF-8") << QByteArray("%!PS-Adobe-3.0\n%%EndComments\n")
+                                       << QStringLiteral("Bericht \u00fcber M\u00e4rz.rtf")
+                                       << QByteArray("%!PS-Adobe-3.0\n%%Title: Bericht \xc3\xbc"
+                                                     "ber M\xc3\xa4rz.rtf\n%%Creator: Kalvinora\n%%For: anna\n"
+                                                     "%%EndComments\n");
     }
 
     void headerGetsTheDriverComments()
@@ -75,9 +78,8 @@ private slots:
         QTest::newRow("range counting up")
             << QByteArray("1 beginbfrange\n<20> <22> <0041>\nendbfrange\n")
             << QStringList{QStringLiteral("32=0041"), QStringLiteral("33=0042"), QStringLiteral("34=0043")};
-        QTest::newRow("range with a list")
-            << QByteArray("1 beginbfrange\n<05> <06> [<00E4> <D83DDE00>]\nendbfrange\n")
-            << QStringList{QStringLiteral("5=00E4"), QStringLiteral("6=D83DDE00")};
+        QTest::newRow("range with a list") << QByteArray("1 beginbfrange\n<05> <06> [<00E4> <D83DDE00>]\nendbfrange\n")
+                                           << QStringList{QStringLiteral("5=00E4"), QStringLiteral("6=D83DDE00")};
         QTest::newRow("two-byte codes belong to no simple font")
             << QByteArray("1 beginbfchar\n<0041> <0041>\nendbfchar\n") << QStringList{};
         QTest::newRow("broken characters are left out")
@@ -104,13 +106,20 @@ private slots:
     void unicodeDictionaryGoesIntoTheTrueTypeFontsOnly()
     {
         const FontUnicodeMaps maps{{"AAAAAA+Sans", {{1, "004B"}, {16, "00660069"}}}, {"BBBBBB+Other", {{1, "0041"}}}};
-        const QList<QByteArray> lines{
-            "%%BeginResource: font AAAAAA+Sans", "10 dict begin", "/FontType 42 def", "/Encoding 256 array",
-            "FontName currentdict end definefont pop", "%%EndResource",
-            "%%BeginResource: font BBBBBB+Other", "/FontType 1 def", "FontName currentdict end definefont pop",
-            "%%EndResource",
-            "%%BeginResource: font CCCCCC+Unmapped", "/FontType 42 def", "FontName currentdict end definefont pop",
-            "%%EndResource"};
+        const QList<QByteArray> lines{"%%BeginResource: font AAAAAA+Sans",
+                                      "10 dict begin",
+                                      "/FontType 42 def",
+                                      "/Encoding 256 array",
+                                      "FontName currentdict end definefont pop",
+                                      "%%EndResource",
+                                      "%%BeginResource: font BBBBBB+Other",
+                                      "/FontType 1 def",
+                                      "FontName currentdict end definefont pop",
+                                      "%%EndResource",
+                                      "%%BeginResource: font CCCCCC+Unmapped",
+                                      "/FontType 42 def",
+                                      "FontName currentdict end definefont pop",
+                                      "%%EndResource"};
         GlyphUnicodeWriter writer(maps);
         QByteArray out;
         for (const QByteArray& line : lines)
@@ -143,12 +152,14 @@ private slots:
         QVERIFY(ps.startsWith("%!PS-Adobe-3.0\n%%Title: letter.docx\n%%Creator: "));
         QVERIFY(ps.contains("\n%%For: anna\n"));
         QCOMPARE(PdfCheck::TextOfPostScript(target), QStringLiteral("First page Second page"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
 
         job.reversePages = true;
         WriteDriverPostScript(job);
         QCOMPARE(PdfCheck::TextOfPostScript(target), QStringLiteral("Second page First page"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
     }
 
     // The work file asks for its page size, but leaves the device free to
@@ -198,7 +209,8 @@ private slots:
         QVERIFY2(message.contains(QLatin1String("pdftops")), qPrintable(message));
         // Nothing that could pass for a print of this document stays.
         QCOMPARE(QFileInfo(target).size(), qint64(0));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("in.pdf"), QStringLiteral("work.ps")}));
     }
 };
 

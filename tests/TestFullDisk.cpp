@@ -59,9 +59,12 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QStringList>("settings");
-        QTest::newRow("pdf") << "pdf" << "noise.pdf" << QStringList{};
-        QTest::newRow("jpeg") << "jpeg" << "noise1.jpg" << QStringList{"--set", "DPIx=300", "--set", "DPIy=300"};
-        QTest::newRow("tiff") << "tiff" << "noise.tif" << QStringList{};
+        QTest::newRow("pdf") << "pdf"
+                             << "noise.pdf" << QStringList{};
+        QTest::newRow("jpeg") << "jpeg"
+                              << "noise1.jpg" << QStringList{"--set", "DPIx=300", "--set", "DPIy=300"};
+        QTest::newRow("tiff") << "tiff"
+                              << "noise.tif" << QStringList{};
     }
 
     void damagedOutputIsDeletedAndReported()
@@ -77,14 +80,15 @@ private slots:
         // Inside the namespace: mount the small disk, put an older output of
         // the user's on it, convert onto it, and copy what is left on the
         // disk out before the namespace ends.
-        const QString script = QStringLiteral(
-            "disk=$1; after=$2; shift 2\n"
-            "mount -t tmpfs -o size=160k tmpfs \"$disk\" 2>\"$after/../mount.err\" || exit 97\n"
-            "printf 'an older output' > \"$disk/%1\"\n"
-            "\"$@\"; status=$?\n"
-            "ls -A \"$disk\" > \"$after/../listing\"\n"
-            "cp -a \"$disk/.\" \"$after/\"\n"
-            "exit $status\n").arg(output);
+        const QString script =
+            QStringLiteral("disk=$1; after=$2; shift 2\n"
+                           "mount -t tmpfs -o size=160k tmpfs \"$disk\" 2>\"$after/../mount.err\" || exit 97\n"
+                           "printf 'an older output' > \"$disk/%1\"\n"
+                           "\"$@\"; status=$?\n"
+                           "ls -A \"$disk\" > \"$after/../listing\"\n"
+                           "cp -a \"$disk/.\" \"$after/\"\n"
+                           "exit $status\n")
+                .arg(output);
         QStringList unshare{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
         // Without root the namespace maps the user to root, where the system
         // allows it.
@@ -94,16 +98,19 @@ private slots:
         options.timeoutMs = 180000;
         const ProgramRun::Result r = ProgramRun::Run(
             QStringLiteral("unshare"),
-            unshare + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), Path("disk"), Path("after"),
-                                  QStringLiteral(KALVINORA_CLI), QStringLiteral("--format"), format, QStringLiteral("--output-dir"),
-                                  Path("disk")} + settings + QStringList{Path("noise.ps")},
+            unshare
+                + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), Path("disk"),
+                              Path("after"), QStringLiteral(KALVINORA_CLI), QStringLiteral("--format"), format,
+                              QStringLiteral("--output-dir"), Path("disk")}
+                + settings + QStringList{Path("noise.ps")},
             Path("home"), m_dir->path(), options);
         QVERIFY(r.ended);
         const QString& out = r.out;
         const QString& err = r.err;
         if (r.exitCode == 97 || (r.exitCode != 0 && !QFileInfo::exists(Path("listing"))))
-            QSKIP(qPrintable(QStringLiteral("a small tmpfs cannot be mounted here (unshare %1: %2%3)")
-                                 .arg(unshare.join(' '), err, QString::fromLocal8Bit(TestFiles::ReadFile(Path("mount.err"))))));
+            QSKIP(qPrintable(
+                QStringLiteral("a small tmpfs cannot be mounted here (unshare %1: %2%3)")
+                    .arg(unshare.join(' '), err, QString::fromLocal8Bit(TestFiles::ReadFile(Path("mount.err"))))));
 
         const QString shown = ProgramRun::Show(r);
         QVERIFY2(r.exitCode == 1, qPrintable(shown));

@@ -35,14 +35,15 @@ QString MakeInstallation(const QTemporaryDir& root, const QString& name)
 // to it and counts its starts, one line each, in the file "starts".
 void WriteCountingGhostscript(const QString& folder, const QByteArray& extraLine = QByteArray())
 {
-    QVERIFY(TestFiles::WriteProgram(folder + QStringLiteral("/gs"), "#!/bin/sh\n"
-                                          "here=$(dirname \"$0\")\n"
-                                          "echo started >> \"$here/starts\"\n"
-                                          "case \"$1\" in\n"
-                                          "--version) cat \"$here/version\" ;;\n"
-                                          "--help) echo \"AFPL Ghostscript $(cat \"$here/version\") (2001-01-01)\" ;;\n"
-                                          "esac\n"
-                                              + extraLine));
+    QVERIFY(TestFiles::WriteProgram(folder + QStringLiteral("/gs"),
+                                    "#!/bin/sh\n"
+                                    "here=$(dirname \"$0\")\n"
+                                    "echo started >> \"$here/starts\"\n"
+                                    "case \"$1\" in\n"
+                                    "--version) cat \"$here/version\" ;;\n"
+                                    "--help) echo \"AFPL Ghostscript $(cat \"$here/version\") (2001-01-01)\" ;;\n"
+                                    "esac\n"
+                                        + extraLine));
 }
 
 int Starts(const QString& folder) { return int(TestFiles::ReadFile(folder + QStringLiteral("/starts")).count('\n')); }
@@ -51,7 +52,10 @@ QStringList Describe(const TGhostscriptPool& pool)
 {
     QStringList out;
     for (int i = 0; i < pool.Count(); ++i)
-        out << QStringLiteral("%1 %2.%3").arg(TGhostscript::TypeName(pool.Item(i)->GsType)).arg(pool.Item(i)->Major).arg(pool.Item(i)->Minor);
+        out << QStringLiteral("%1 %2.%3")
+                   .arg(TGhostscript::TypeName(pool.Item(i)->GsType))
+                   .arg(pool.Item(i)->Major)
+                   .arg(pool.Item(i)->Minor);
     return out;
 }
 
@@ -68,7 +72,8 @@ class TestGhostscriptInstallations : public QObject {
         auto reg = std::make_shared<MemoryRegistry>();
         for (const QString& v : versions) {
             const QString dir = MakeInstallation(m_root, QStringLiteral("gs") + v);
-            reg->SetString(HKLM, BranchKey(QStringLiteral("GPL")) + '\\' + v, QStringLiteral("GS_DLL"), dir + QStringLiteral("libgs.so"));
+            reg->SetString(HKLM, BranchKey(QStringLiteral("GPL")) + '\\' + v, QStringLiteral("GS_DLL"),
+                           dir + QStringLiteral("libgs.so"));
         }
         return reg;
     }
@@ -144,23 +149,29 @@ private slots:
         const QString good = MakeInstallation(m_root, QStringLiteral("good"));
         const QString other = MakeInstallation(m_root, QStringLiteral("other"));
         const QString gpl = BranchKey(QStringLiteral("GPL"));
-        reg->SetString(HKLM, gpl + QStringLiteral("\\8.54"), QStringLiteral("GS_DLL"), good + QStringLiteral("libgs.so"));
+        reg->SetString(HKLM, gpl + QStringLiteral("\\8.54"), QStringLiteral("GS_DLL"),
+                       good + QStringLiteral("libgs.so"));
         // Wrong value types do not count.
         reg->SetInteger(HKLM, gpl + QStringLiteral("\\8.60"), QStringLiteral("GS_DLL"), 1);
         reg->SetBinary(HKLM, gpl + QStringLiteral("\\8.61"), QStringLiteral("GS_DLL"), QByteArray("/x/libgs.so"));
         // No value at all.
         reg->AddKey(HKLM, gpl + QStringLiteral("\\8.62"));
         // A folder without the console program.
-        reg->SetString(HKLM, gpl + QStringLiteral("\\8.63"), QStringLiteral("GS_DLL"), m_root.path() + QStringLiteral("/nothing/libgs.so"));
+        reg->SetString(HKLM, gpl + QStringLiteral("\\8.63"), QStringLiteral("GS_DLL"),
+                       m_root.path() + QStringLiteral("/nothing/libgs.so"));
         // Names that are not versions must not stop the scan.
-        for (const QString& name : {QStringLiteral("abc"), QStringLiteral("8.x"), QStringLiteral("300"), QStringLiteral("8.256"),
-                                    QStringLiteral("1.2.3"), QStringLiteral("-1"), QStringLiteral(".5")})
+        for (const QString& name :
+             {QStringLiteral("abc"), QStringLiteral("8.x"), QStringLiteral("300"), QStringLiteral("8.256"),
+              QStringLiteral("1.2.3"), QStringLiteral("-1"), QStringLiteral(".5")})
             reg->SetString(HKLM, gpl + '\\' + name, QStringLiteral("GS_DLL"), good + QStringLiteral("libgs.so"));
         // A major version alone, and one version under two branches.
         reg->SetString(HKLM, gpl + QStringLiteral("\\9"), QStringLiteral("GS_DLL"), other + QStringLiteral("libgs.so"));
-        reg->SetString(HKLM, BranchKey(QStringLiteral("GNU")) + QStringLiteral("\\7.04"), QStringLiteral("GS_DLL"), other + QStringLiteral("libgs.so"));
-        reg->SetString(HKLM, BranchKey(QStringLiteral("AFPL")) + QStringLiteral("\\8.14"), QStringLiteral("GS_DLL"), good + QStringLiteral("libgs.so"));
-        reg->SetString(HKLM, gpl + QStringLiteral("\\8.14"), QStringLiteral("GS_DLL"), other + QStringLiteral("libgs.so"));
+        reg->SetString(HKLM, BranchKey(QStringLiteral("GNU")) + QStringLiteral("\\7.04"), QStringLiteral("GS_DLL"),
+                       other + QStringLiteral("libgs.so"));
+        reg->SetString(HKLM, BranchKey(QStringLiteral("AFPL")) + QStringLiteral("\\8.14"), QStringLiteral("GS_DLL"),
+                       good + QStringLiteral("libgs.so"));
+        reg->SetString(HKLM, gpl + QStringLiteral("\\8.14"), QStringLiteral("GS_DLL"),
+                       other + QStringLiteral("libgs.so"));
         Registry::SetCurrent(reg);
 
         const TGhostscriptPool pool;
@@ -168,7 +179,8 @@ private slots:
         // Equal versions keep no particular order among themselves.
         QCOMPARE(found.size(), 5);
         QCOMPARE(found[0], QStringLiteral("GNU 7.4"));
-        QCOMPARE(QSet<QString>(found.begin() + 1, found.begin() + 3), (QSet<QString>{QStringLiteral("AFPL 8.14"), QStringLiteral("GPL 8.14")}));
+        QCOMPARE(QSet<QString>(found.begin() + 1, found.begin() + 3),
+                 (QSet<QString>{QStringLiteral("AFPL 8.14"), QStringLiteral("GPL 8.14")}));
         QCOMPARE(found[3], QStringLiteral("GPL 8.54"));
         QCOMPARE(found[4], QStringLiteral("GPL 9.0"));
         QCOMPARE(pool.Item(4)->DisplayName(), QStringLiteral("GPL Ghostscript 9.00   ") + other);
@@ -260,7 +272,8 @@ private slots:
         qputenv("PATH", QFile::encodeName(folder) + ':' + path);
         const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
         const auto dll = [&folder](const std::shared_ptr<MemoryRegistry>& registry, const QString& version) {
-            return registry->ReadString(HKLM, BranchKey(QStringLiteral("AFPL")) + '\\' + version, QStringLiteral("GS_DLL"))
+            return registry->ReadString(HKLM, BranchKey(QStringLiteral("AFPL")) + '\\' + version,
+                                        QStringLiteral("GS_DLL"))
                    == folder + QStringLiteral("/libgs.so");
         };
 
@@ -288,14 +301,17 @@ private slots:
             cache.chop(cache.size() / 2);
             QVERIFY(TestFiles::WriteFile(cacheFile, cache));
         } else if (change == QLatin1String("format")) {
-            QVERIFY(TestFiles::WriteFile(cacheFile, TestFiles::ReadFile(cacheFile).replace("\"format\": 1", "\"format\": 7")));
+            QVERIFY(TestFiles::WriteFile(cacheFile,
+                                         TestFiles::ReadFile(cacheFile).replace("\"format\": 1", "\"format\": 7")));
         } else if (change == QLatin1String("otherPath")) {
-            QVERIFY(TestFiles::WriteFile(cacheFile, TestFiles::ReadFile(cacheFile).replace(QFile::encodeName(program), "/elsewhere/gs")));
+            QVERIFY(TestFiles::WriteFile(
+                cacheFile, TestFiles::ReadFile(cacheFile).replace(QFile::encodeName(program), "/elsewhere/gs")));
         } else if (change == QLatin1String("unreadable")) {
             QVERIFY(QFile::remove(cacheFile));
             QVERIFY(QDir().mkpath(cacheFile));
         }
-        QCOMPARE(QFileInfo(program).lastModified(), change == QLatin1String("time") ? modified.addSecs(-3600) : modified);
+        QCOMPARE(QFileInfo(program).lastModified(),
+                 change == QLatin1String("time") ? modified.addSecs(-3600) : modified);
 
         const auto second = SystemRegistry::Build(cacheFile);
         const int startsSoFar = askedAgain ? 4 : 2;
@@ -343,12 +359,14 @@ private slots:
         QCOMPARE(int(gs->GsType), 2);
         QCOMPARE(int(gs->Major), m.captured(1).toInt());
         QCOMPARE(int(gs->Minor), m.captured(2).toInt());
-        QCOMPARE(gs->DisplayName(), QStringLiteral("GPL Ghostscript %1.%2   /usr/bin/").arg(m.captured(1), m.captured(2)));
+        QCOMPARE(gs->DisplayName(),
+                 QStringLiteral("GPL Ghostscript %1.%2   /usr/bin/").arg(m.captured(1), m.captured(2)));
         QVERIFY(gs->ExeExists());
         // Listed once, although /bin may lead to the same program.
         int copies = 0;
         for (int i = 0; i < pool.Count(); ++i)
-            copies += QFileInfo(pool.Item(i)->ExePath()).canonicalFilePath() == QFileInfo(gs->ExePath()).canonicalFilePath();
+            copies +=
+                QFileInfo(pool.Item(i)->ExePath()).canonicalFilePath() == QFileInfo(gs->ExePath()).canonicalFilePath();
         QCOMPARE(copies, 1);
     }
 
@@ -358,7 +376,8 @@ private slots:
         Registry::SetCurrent(nullptr);
         const Registry& reg = Registry::Current();
         if (office)
-            QCOMPARE(reg.ReadString(RegistryRoot::ClassesRoot, QStringLiteral("Word.Application\\CurVer"), QString()), QStringLiteral("Word.Application.12"));
+            QCOMPARE(reg.ReadString(RegistryRoot::ClassesRoot, QStringLiteral("Word.Application\\CurVer"), QString()),
+                     QStringLiteral("Word.Application.12"));
         else
             QVERIFY(!reg.KeyExists(RegistryRoot::ClassesRoot, QStringLiteral("Word.Application\\CurVer")));
     }

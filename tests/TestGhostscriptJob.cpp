@@ -56,12 +56,14 @@ void Apply(ProgramState& s, const QVariantMap& values)
     }
 }
 
-const QStringList kDownsample120{"-dColorImageResolution#120", "-dDownsampleColorImages#true", "-dDownsampleGrayImages#true",
-                                 "-dGrayImageResolution#120", "-dDownsampleMonoImages#true", "-dMonoImageResolution#120"};
+const QStringList kDownsample120{"-dColorImageResolution#120",  "-dDownsampleColorImages#true",
+                                 "-dDownsampleGrayImages#true", "-dGrayImageResolution#120",
+                                 "-dDownsampleMonoImages#true", "-dMonoImageResolution#120"};
 
 QStringList Tail(const QString& device, const QString& outputName, const QString& input = kIn)
 {
-    return {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE#" + device, "\"-sOutputFile#" + outputName + "\"", "-c save pop", "-f", input};
+    return {"-q",          "-dNOPAUSE", "-dBATCH", "-sDEVICE#" + device, "\"-sOutputFile#" + outputName + "\"",
+            "-c save pop", "-f",        input};
 }
 
 // The folders jobs make in the data folder for their parameter files.
@@ -138,18 +140,21 @@ private slots:
         const QString fakeDir = Path(QStringLiteral("fakegs/bin"));
         QDir().mkpath(fakeDir);
         QVERIFY(WriteProgram(fakeDir + QStringLiteral("/gs"),
-                          "#!/bin/sh\n"
-                          "dir=$(dirname \"$0\")\n"
-                          "printf '%s\\n' \"$@\" > \"$dir/args\"\n"
-                          "for a in \"$@\"; do case \"$a\" in @*) f=\"${a#@}\";;  esac; done\n"
-                          "cp \"$f\" \"$dir/param.copy\"\n"
-                          "stat -c %a \"$f\" > \"$dir/param.mode\"\n"
-                          "stat -c %a \"$(dirname \"$f\")\" > \"$dir/folder.mode\"\n"
-                          "printf '%s' \"$TMPDIR\" > \"$dir/tmpdir\"\n"
-                          "out=$(sed -n 's/^\"-sOutputFile#\\(.*\\)\"\\r$/\\1/p' \"$f\")\n"
-                          "cp \"$dir/made.pdf\" \"$out\"\n"));
+                             "#!/bin/sh\n"
+                             "dir=$(dirname \"$0\")\n"
+                             "printf '%s\\n' \"$@\" > \"$dir/args\"\n"
+                             "for a in \"$@\"; do case \"$a\" in @*) f=\"${a#@}\";;  esac; done\n"
+                             "cp \"$f\" \"$dir/param.copy\"\n"
+                             "stat -c %a \"$f\" > \"$dir/param.mode\"\n"
+                             "stat -c %a \"$(dirname \"$f\")\" > \"$dir/folder.mode\"\n"
+                             "printf '%s' \"$TMPDIR\" > \"$dir/tmpdir\"\n"
+                             "out=$(sed -n 's/^\"-sOutputFile#\\(.*\\)\"\\r$/\\1/p' \"$f\")\n"
+                             "cp \"$dir/made.pdf\" \"$out\"\n"));
         // What it writes is a PDF, as Ghostscript's would be.
-        QCOMPARE(PdfCheck::PsToPdf(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), fakeDir + QStringLiteral("/made.pdf")).exitCode, 0);
+        QCOMPARE(PdfCheck::PsToPdf(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")),
+                                   fakeDir + QStringLiteral("/made.pdf"))
+                     .exitCode,
+                 0);
         m_fakeGs = std::make_unique<TGhostscript>(fakeDir + QStringLiteral("/libgs.so"), 2, QStringLiteral("10.00"));
     }
 
@@ -164,7 +169,8 @@ private slots:
     {
         ReleaseShortPaths();
         QVERIFY2(JobFolders().isEmpty(), qPrintable(JobFolders().join(' ')));
-        QVERIFY2(!QFileInfo::exists(GetDataFolder() + QStringLiteral("paramgs.inf")), "no parameter file outlives the job");
+        QVERIFY2(!QFileInfo::exists(GetDataFolder() + QStringLiteral("paramgs.inf")),
+                 "no parameter file outlives the job");
     }
 
     // ---- The parameter file's lines ----
@@ -176,53 +182,85 @@ private slots:
         QTest::addColumn<QStringList>("lines");
 
         QTest::newRow("default PDF") << QVariantMap{} << QString()
-                                     << QStringList{"-dCompatibilityLevel#1.3", "-dColorImageResolution#120", "-dDownsampleColorImages#true",
-                                                    "-dDownsampleGrayImages#true", "-dGrayImageResolution#120", "-dDownsampleMonoImages#true",
-                                                    "-dMonoImageResolution#120", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE#pdfwrite",
-                                                    "\"-sOutputFile#/out/report.pdf\"", "-c save pop", "-f", "/in/report.ps"};
+                                     << QStringList{"-dCompatibilityLevel#1.3",
+                                                    "-dColorImageResolution#120",
+                                                    "-dDownsampleColorImages#true",
+                                                    "-dDownsampleGrayImages#true",
+                                                    "-dGrayImageResolution#120",
+                                                    "-dDownsampleMonoImages#true",
+                                                    "-dMonoImageResolution#120",
+                                                    "-q",
+                                                    "-dNOPAUSE",
+                                                    "-dBATCH",
+                                                    "-sDEVICE#pdfwrite",
+                                                    "\"-sOutputFile#/out/report.pdf\"",
+                                                    "-c save pop",
+                                                    "-f",
+                                                    "/in/report.ps"};
         // Passwords and permissions never reach Ghostscript; only the level
         // follows the key length.
         QTest::newRow("40 bits, full protection, user password")
             << QVariantMap{{"Bit", 1}, {"Type", 1}, {"OpenP", "user1"}, {"ProtP", "owner1"}} << QString()
             << QStringList{"-dCompatibilityLevel#1.3"} + kDownsample120 + Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("no downsampling") << QVariantMap{{"Grafikqu", 0}} << QString()
-                                         << QStringList{"-dCompatibilityLevel#1.3", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
-                                                        "-dDownsampleMonoImages#false"} + Tail("pdfwrite", "/out/report.pdf");
+                                         << QStringList{"-dCompatibilityLevel#1.3", "-dDownsampleColorImages#false",
+                                                        "-dDownsampleGrayImages#false", "-dDownsampleMonoImages#false"}
+                                                + Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("600 dpi") << QVariantMap{{"Grafikqu", 4}} << QString()
-                                 << QStringList{"-dCompatibilityLevel#1.3", "-dColorImageResolution#600", "-dDownsampleColorImages#true",
-                                                "-dDownsampleGrayImages#true", "-dGrayImageResolution#600", "-dDownsampleMonoImages#true",
-                                                "-dMonoImageResolution#600"} + Tail("pdfwrite", "/out/report.pdf");
+                                 << QStringList{"-dCompatibilityLevel#1.3",     "-dColorImageResolution#600",
+                                                "-dDownsampleColorImages#true", "-dDownsampleGrayImages#true",
+                                                "-dGrayImageResolution#600",    "-dDownsampleMonoImages#true",
+                                                "-dMonoImageResolution#600"}
+                                        + Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("Acrobat 3") << QVariantMap{{"AcroVer", 0}, {"Grafikqu", 0}} << QString()
-                                   << QStringList{"-dCompatibilityLevel#1.2", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
-                                                  "-dDownsampleMonoImages#false"} + Tail("pdfwrite", "/out/report.pdf");
-        QTest::newRow("unknown Acrobat version, unknown quality") << QVariantMap{{"AcroVer", 3}, {"Grafikqu", 5}} << QString()
-                                                                  << Tail("pdfwrite", "/out/report.pdf");
-        QTest::newRow("40 bits without owner password") << QVariantMap{{"Bit", 1}, {"AcroVer", 0}, {"OpenP", "user1"}, {"Grafikqu", 0}} << QString()
-                                                        << QStringList{"-dCompatibilityLevel#1.3", "-dDownsampleColorImages#false",
-                                                                       "-dDownsampleGrayImages#false", "-dDownsampleMonoImages#false"} +
-                                                               Tail("pdfwrite", "/out/report.pdf");
+                                   << QStringList{"-dCompatibilityLevel#1.2", "-dDownsampleColorImages#false",
+                                                  "-dDownsampleGrayImages#false", "-dDownsampleMonoImages#false"}
+                                          + Tail("pdfwrite", "/out/report.pdf");
+        QTest::newRow("unknown Acrobat version, unknown quality")
+            << QVariantMap{{"AcroVer", 3}, {"Grafikqu", 5}} << QString() << Tail("pdfwrite", "/out/report.pdf");
+        QTest::newRow("40 bits without owner password")
+            << QVariantMap{{"Bit", 1}, {"AcroVer", 0}, {"OpenP", "user1"}, {"Grafikqu", 0}} << QString()
+            << QStringList{"-dCompatibilityLevel#1.3", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
+                           "-dDownsampleMonoImages#false"}
+                   + Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("128 bits, owner only, asked for this run")
             << QVariantMap{{"Bit", 2}, {"AcroVer", 0}, {"Grafikqu", 0}} << QStringLiteral("run1")
             << QStringList{"-dCompatibilityLevel#1.4", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
-                           "-dDownsampleMonoImages#false"} +
-                   Tail("pdfwrite", "/out/report.pdf");
+                           "-dDownsampleMonoImages#false"}
+                   + Tail("pdfwrite", "/out/report.pdf");
         QTest::newRow("256 bits AES, the level of no encryption")
-            << QVariantMap{{"Bit", 3}, {"AcroVer", 0}, {"Grafikqu", 0}, {"ProtP", "stored"}, {"OpenP", "user1"}} << QString()
+            << QVariantMap{{"Bit", 3}, {"AcroVer", 0}, {"Grafikqu", 0}, {"ProtP", "stored"}, {"OpenP", "user1"}}
+            << QString()
             << QStringList{"-dCompatibilityLevel#1.2", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
-                           "-dDownsampleMonoImages#false"} +
-                   Tail("pdfwrite", "/out/report.pdf");
-        QTest::newRow("JPEG grey") << QVariantMap{{"OutputFormat", ofJPEG}, {"JPEGRGB", false}, {"JPEGQual", 75}, {"BmpColor", 4}} << QString()
-                                   << QStringList{"-r72x72", "-q", "-dNOPAUSE", "-dBATCH", "-dJPEGQ=75", "-sDEVICE#jpeggray",
-                                                  "\"-sOutputFile#/out/report%d.jpg\"", "-c save pop", "-f", "/in/report.ps"};
-        QTest::newRow("TIFF, one resolution, tif") << QVariantMap{{"OutputFormat", ofTIFF}, {"TiffFormat", 1}, {"TIFFQual", 200}} << QString()
-                                                   << QStringList{"-r200"} + Tail("tiff24nc", "/out/report.tif");
-        QTest::newRow("raster without PDF lines") << QVariantMap{{"OutputFormat", ofBMP}, {"Bit", 2}, {"ProtP", "o"}, {"DPIx", 150}, {"DPIy", 100}, {"PaperFormat", "a4"}}
-                                                  << QString()
-                                                  << QStringList{"-r150x100", "-sPAPERSIZE#a4"} + Tail("bmp256", "/out/report%d.bmp");
-        QTest::newRow("paper size in points") << QVariantMap{{"PaperMeasure", 2}, {"PaperW", 595}, {"PaperH", 842}, {"Grafikqu", 0}} << QString()
-                                              << QStringList{"-dCompatibilityLevel#1.3", "-dDownsampleColorImages#false", "-dDownsampleGrayImages#false",
-                                                             "-dDownsampleMonoImages#false", "-dDEVICEWIDTHPOINTS#595", "-dDEVICEHEIGHTPOINTS#842"} +
-                                                     Tail("pdfwrite", "/out/report.pdf");
+                           "-dDownsampleMonoImages#false"}
+                   + Tail("pdfwrite", "/out/report.pdf");
+        QTest::newRow("JPEG grey") << QVariantMap{{"OutputFormat", ofJPEG},
+                                                  {"JPEGRGB", false},
+                                                  {"JPEGQual", 75},
+                                                  {"BmpColor", 4}}
+                                   << QString() << QStringList{"-r72x72",
+                                                               "-q",
+                                                               "-dNOPAUSE",
+                                                               "-dBATCH",
+                                                               "-dJPEGQ=75",
+                                                               "-sDEVICE#jpeggray",
+                                                               "\"-sOutputFile#/out/report%d.jpg\"",
+                                                               "-c save pop",
+                                                               "-f",
+                                                               "/in/report.ps"};
+        QTest::newRow("TIFF, one resolution, tif")
+            << QVariantMap{{"OutputFormat", ofTIFF}, {"TiffFormat", 1}, {"TIFFQual", 200}} << QString()
+            << QStringList{"-r200"} + Tail("tiff24nc", "/out/report.tif");
+        QTest::newRow("raster without PDF lines")
+            << QVariantMap{{"OutputFormat", ofBMP}, {"Bit", 2},    {"ProtP", "o"},
+                           {"DPIx", 150},           {"DPIy", 100}, {"PaperFormat", "a4"}}
+            << QString() << QStringList{"-r150x100", "-sPAPERSIZE#a4"} + Tail("bmp256", "/out/report%d.bmp");
+        QTest::newRow("paper size in points")
+            << QVariantMap{{"PaperMeasure", 2}, {"PaperW", 595}, {"PaperH", 842}, {"Grafikqu", 0}} << QString()
+            << QStringList{"-dCompatibilityLevel#1.3",     "-dDownsampleColorImages#false",
+                           "-dDownsampleGrayImages#false", "-dDownsampleMonoImages#false",
+                           "-dDEVICEWIDTHPOINTS#595",      "-dDEVICEHEIGHTPOINTS#842"}
+                   + Tail("pdfwrite", "/out/report.pdf");
     }
     void parameterLines()
     {
@@ -278,20 +316,28 @@ private slots:
                                                     << QByteArray("stored") << QByteArray() << QString();
         QTest::newRow("owner password of the run") << QVariantMap{{"Bit", 1}, {"OpenP", "u"}} << "run1" << rc4_40
                                                    << QByteArray("run1") << QByteArray("u") << QString();
-        QTest::newRow("umlauts in RC4: Latin-1 bytes") << QVariantMap{{"Bit", 2}, {"ProtP", QStringLiteral("Grüße")}} << "" << rc4_128
-                                                       << QByteArray("Gr\xfc\xdf" "e") << QByteArray() << QString();
-        QTest::newRow("umlauts in AES: UTF-8") << QVariantMap{{"Bit", 3}, {"ProtP", QStringLiteral("Grüße")}, {"OpenP", QStringLiteral("пароль")}}
-                                               << "" << aes << QStringLiteral("Grüße").toUtf8() << QStringLiteral("пароль").toUtf8() << QString();
-        QTest::newRow("no owner password") << QVariantMap{{"Bit", 3}, {"OpenP", "u"}} << "" << aes << QByteArray() << QByteArray()
-                                           << "Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort zum Abschalten vom Dokumentenschutz.";
-        QTest::newRow("Cyrillic open password in RC4") << QVariantMap{{"Bit", 1}, {"ProtP", "o"}, {"OpenP", QStringLiteral("пароль")}} << "" << rc4_40
-                                                       << QByteArray() << QByteArray()
-                                                       << "Das Passwort zum Öffnen des PDF-Dokuments enthält ein Zeichen, das die gewählte Verschlüsselung (40 Bit) nicht speichern kann.";
-        QTest::newRow("Chinese owner password in RC4") << QVariantMap{{"Bit", 2}, {"ProtP", QStringLiteral("密码")}} << "" << rc4_128
-                                                       << QByteArray() << QByteArray()
-                                                       << "Das Passwort zum Abschalten vom Dokumentenschutz enthält ein Zeichen, das die gewählte Verschlüsselung (128 Bit) nicht speichern kann.";
-        QTest::newRow("33 characters in RC4") << QVariantMap{{"Bit", 2}, {"ProtP", QString(33, 'x')}} << "" << rc4_128 << QByteArray() << QByteArray()
-                                              << "Das Passwort zum Abschalten vom Dokumentenschutz ist für die gewählte Verschlüsselung (128 Bit) zu lang: sie nimmt höchstens 32 Byte an.";
+        QTest::newRow("umlauts in RC4: Latin-1 bytes")
+            << QVariantMap{{"Bit", 2}, {"ProtP", QStringLiteral("Grüße")}} << "" << rc4_128
+            << QByteArray("Gr\xfc\xdf"
+                          "e")
+            << QByteArray() << QString();
+        QTest::newRow("umlauts in AES: UTF-8")
+            << QVariantMap{{"Bit", 3}, {"ProtP", QStringLiteral("Grüße")}, {"OpenP", QStringLiteral("пароль")}} << ""
+            << aes << QStringLiteral("Grüße").toUtf8() << QStringLiteral("пароль").toUtf8() << QString();
+        QTest::newRow("no owner password")
+            << QVariantMap{{"Bit", 3}, {"OpenP", "u"}} << "" << aes << QByteArray() << QByteArray()
+            << "Die PDF-Dateien sollen verschlüsselt werden, doch es gibt kein Passwort zum Abschalten vom Dokumentenschutz.";
+        QTest::newRow("Cyrillic open password in RC4")
+            << QVariantMap{{"Bit", 1}, {"ProtP", "o"}, {"OpenP", QStringLiteral("пароль")}} << "" << rc4_40
+            << QByteArray() << QByteArray()
+            << "Das Passwort zum Öffnen des PDF-Dokuments enthält ein Zeichen, das die gewählte Verschlüsselung (40 Bit) nicht speichern kann.";
+        QTest::newRow("Chinese owner password in RC4")
+            << QVariantMap{{"Bit", 2}, {"ProtP", QStringLiteral("密码")}} << "" << rc4_128 << QByteArray()
+            << QByteArray()
+            << "Das Passwort zum Abschalten vom Dokumentenschutz enthält ein Zeichen, das die gewählte Verschlüsselung (128 Bit) nicht speichern kann.";
+        QTest::newRow("33 characters in RC4")
+            << QVariantMap{{"Bit", 2}, {"ProtP", QString(33, 'x')}} << "" << rc4_128 << QByteArray() << QByteArray()
+            << "Das Passwort zum Abschalten vom Dokumentenschutz ist für die gewählte Verschlüsselung (128 Bit) zu lang: sie nimmt höchstens 32 Byte an.";
     }
     void protectionOfTheSettings()
     {
@@ -343,9 +389,11 @@ private slots:
     {
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QStringList>("paper");
-        QTest::newRow("name wins") << QVariantMap{{"PaperFormat", "a4"}, {"PaperW", 10}} << QStringList{"-sPAPERSIZE#a4"};
+        QTest::newRow("name wins") << QVariantMap{{"PaperFormat", "a4"}, {"PaperW", 10}}
+                                   << QStringList{"-sPAPERSIZE#a4"};
         QTest::newRow("A4 in cm") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 21}, {"PaperH", 29.7}}
-                                  << QStringList{"-dDEVICEWIDTHPOINTS#595.238095238095", "-dDEVICEHEIGHTPOINTS#841.836734693878"};
+                                  << QStringList{"-dDEVICEWIDTHPOINTS#595.238095238095",
+                                                 "-dDEVICEHEIGHTPOINTS#841.836734693878"};
         QTest::newRow("height only") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 0}, {"PaperH", 29.7}}
                                      << QStringList{"-dDEVICEWIDTHPOINTS#0", "-dDEVICEHEIGHTPOINTS#841.836734693878"};
         QTest::newRow("letter in inches") << QVariantMap{{"PaperMeasure", 0}, {"PaperW", 8.5}, {"PaperH", 11}}
@@ -396,15 +444,18 @@ private slots:
         QTest::addColumn<int>("variant");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("outputName");
-        QTest::newRow("pdf") << int(ofPDF) << 0 << "pdfwrite" << "/out/report.pdf";
+        QTest::newRow("pdf") << int(ofPDF) << 0 << "pdfwrite"
+                             << "/out/report.pdf";
         const char* bmp[] = {"mono", "gray", "16", "256", "16m", "16m"};
         const char* pcx[] = {"mono", "gray", "16", "256", "24b", "24b"};
         for (int c = 0; c < 6; ++c) {
             QTest::addRow("bmp %d", c) << int(ofBMP) << c << QStringLiteral("bmp") + bmp[c] << "/out/report%d.bmp";
             QTest::addRow("pcx %d", c) << int(ofPCX) << c << QStringLiteral("pcx") + pcx[c] << "/out/report%d.pcx";
         }
-        QTest::newRow("jpeg colour") << int(ofJPEG) << 1 << "jpeg" << "/out/report%d.jpg";
-        QTest::newRow("jpeg grey") << int(ofJPEG) << 0 << "jpeggray" << "/out/report%d.jpg";
+        QTest::newRow("jpeg colour") << int(ofJPEG) << 1 << "jpeg"
+                                     << "/out/report%d.jpg";
+        QTest::newRow("jpeg grey") << int(ofJPEG) << 0 << "jpeggray"
+                                   << "/out/report%d.jpg";
         const char* tiff[] = {"12nc", "24nc", "crle", "g3", "g32d", "g4", "lzw", "pack", "24nc", "24nc"};
         for (int t = 0; t < 10; ++t)
             QTest::addRow("tiff %d", t) << int(ofTIFF) << t << QStringLiteral("tiff") + tiff[t] << "/out/report.tif";
@@ -415,7 +466,8 @@ private slots:
         QFETCH(int, variant);
         QFETCH(QString, device);
         QFETCH(QString, outputName);
-        Apply(m_state, {{"OutputFormat", format}, {"BmpColor", variant}, {"JPEGRGB", variant != 0}, {"TiffFormat", variant}});
+        Apply(m_state,
+              {{"OutputFormat", format}, {"BmpColor", variant}, {"JPEGRGB", variant != 0}, {"TiffFormat", variant}});
         const QStringList lines = GsParameterLines(m_state, kIn, kOut, QString());
         QVERIFY2(lines.contains("-sDEVICE#" + device), qPrintable(lines.join(' ')));
         QVERIFY2(lines.contains("\"-sOutputFile#" + outputName + '"'), qPrintable(lines.join(' ')));
@@ -427,13 +479,20 @@ private slots:
         QTest::addColumn<bool>("tiffExtension");
         QTest::addColumn<QString>("outputPath");
         QTest::addColumn<QString>("name");
-        QTest::newRow("extension replaced") << int(ofPDF) << false << "/out/report.doc" << "/out/report.pdf";
-        QTest::newRow("no extension") << int(ofPDF) << false << "/out/report" << "/out/report.pdf";
-        QTest::newRow("two dots") << int(ofPDF) << false << "/out/a.b.doc" << "/out/a.b.pdf";
-        QTest::newRow("dot in the folder only") << int(ofPDF) << false << "/out.d/report" << "/out.d/report.pdf";
-        QTest::newRow("blank kept") << int(ofPDF) << false << "/out dir/my report.doc" << "/out dir/my report.pdf";
-        QTest::newRow("percent kept") << int(ofBMP) << false << "/out/100%.doc" << "/out/100%%%d.bmp";
-        QTest::newRow("tiff") << int(ofTIFF) << true << "/out/report.ps" << "/out/report.tiff";
+        QTest::newRow("extension replaced") << int(ofPDF) << false << "/out/report.doc"
+                                            << "/out/report.pdf";
+        QTest::newRow("no extension") << int(ofPDF) << false << "/out/report"
+                                      << "/out/report.pdf";
+        QTest::newRow("two dots") << int(ofPDF) << false << "/out/a.b.doc"
+                                  << "/out/a.b.pdf";
+        QTest::newRow("dot in the folder only") << int(ofPDF) << false << "/out.d/report"
+                                                << "/out.d/report.pdf";
+        QTest::newRow("blank kept") << int(ofPDF) << false << "/out dir/my report.doc"
+                                    << "/out dir/my report.pdf";
+        QTest::newRow("percent kept") << int(ofBMP) << false << "/out/100%.doc"
+                                      << "/out/100%%%d.bmp";
+        QTest::newRow("tiff") << int(ofTIFF) << true << "/out/report.ps"
+                              << "/out/report.tiff";
     }
     void outputNames()
     {
@@ -471,7 +530,8 @@ private slots:
         Apply(m_state, settings);
         QCOMPARE(GsCommandOptions(m_state), options);
         for (const QString& l : GsParameterLines(m_state, kIn, kOut, QString()))
-            QVERIFY2(!l.contains(QLatin1String("FIXEDMEDIA")) && !l.contains(QLatin1String("PSFitPage")), qPrintable(l));
+            QVERIFY2(!l.contains(QLatin1String("FIXEDMEDIA")) && !l.contains(QLatin1String("PSFitPage")),
+                     qPrintable(l));
     }
 
     // A combined PDF gets one more line, just before the inputs; every other
@@ -498,8 +558,8 @@ private slots:
         if (added) {
             QCOMPARE(marked.size(), plain.size() + 1);
             const QString hook = marked.takeAt(marked.size() - 3);
-            QVERIFY2(hook.startsWith(QLatin1String("-c \"")) && hook.endsWith('"') &&
-                         hook.contains(QLatin1String("[ <FEFF0078> <FEFF0079> ]")),
+            QVERIFY2(hook.startsWith(QLatin1String("-c \"")) && hook.endsWith('"')
+                         && hook.contains(QLatin1String("[ <FEFF0078> <FEFF0079> ]")),
                      qPrintable(hook));
         }
         QCOMPARE(marked, plain);
@@ -529,12 +589,18 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("named");
-        QTest::newRow("line break in the output") << kIn << "/out/re\nport.doc" << "re\\x0aport";
-        QTest::newRow("carriage return in the output") << kIn << "/out/re\rport.doc" << "re\\x0dport";
-        QTest::newRow("quote in the output") << kIn << "/out/re\"port.doc" << "re\"port";
-        QTest::newRow("pipe as output") << kIn << "|lpr.doc" << "|lpr";
-        QTest::newRow("device as output") << kIn << "%pipe%cat.doc" << "pipe";
-        QTest::newRow("option as output") << kIn << "-dNOSAFER.doc" << "-dNOSAFER";
+        QTest::newRow("line break in the output") << kIn << "/out/re\nport.doc"
+                                                  << "re\\x0aport";
+        QTest::newRow("carriage return in the output") << kIn << "/out/re\rport.doc"
+                                                       << "re\\x0dport";
+        QTest::newRow("quote in the output") << kIn << "/out/re\"port.doc"
+                                             << "re\"port";
+        QTest::newRow("pipe as output") << kIn << "|lpr.doc"
+                                        << "|lpr";
+        QTest::newRow("device as output") << kIn << "%pipe%cat.doc"
+                                          << "pipe";
+        QTest::newRow("option as output") << kIn << "-dNOSAFER.doc"
+                                          << "-dNOSAFER";
         QTest::newRow("line break in the input") << "/in/a\n-dNOSAFER.ps" << kOut << "a\\x0a-dNOSAFER";
         QTest::newRow("quote in the input") << "/in/a\".ps" << kOut << "a\".ps";
         QTest::newRow("tab in the input") << "/in/a\tb.ps" << kOut << "a\\x09b";
@@ -583,7 +649,8 @@ private slots:
         }
         if (key.isEmpty()) {
             QCOMPARE(message, QString());
-            QVERIFY2(!lines.join('\n').contains(QLatin1String("NOSAFER")) && !lines.join('\n').contains(QLatin1String("a b")),
+            QVERIFY2(!lines.join('\n').contains(QLatin1String("NOSAFER"))
+                         && !lines.join('\n').contains(QLatin1String("a b")),
                      qPrintable(lines.join('\n')));
             return;
         }
@@ -616,13 +683,25 @@ private slots:
         const QString output = Path(QStringLiteral("fakeout/report.doc"));
         QCOMPARE(RunJob(false, kIn, output), QString());
 
-        const QStringList expected{"-dCompatibilityLevel#1.3", "-dColorImageResolution#120", "-dDownsampleColorImages#true",
-                                   "-dDownsampleGrayImages#true", "-dGrayImageResolution#120", "-dDownsampleMonoImages#true",
-                                   "-dMonoImageResolution#120", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE#pdfwrite",
-                                   "\"-sOutputFile#" + Path(QStringLiteral("fakeout/report.pdf")) + "\"", "-c save pop", "-f", kIn};
+        const QStringList expected{"-dCompatibilityLevel#1.3",
+                                   "-dColorImageResolution#120",
+                                   "-dDownsampleColorImages#true",
+                                   "-dDownsampleGrayImages#true",
+                                   "-dGrayImageResolution#120",
+                                   "-dDownsampleMonoImages#true",
+                                   "-dMonoImageResolution#120",
+                                   "-q",
+                                   "-dNOPAUSE",
+                                   "-dBATCH",
+                                   "-sDEVICE#pdfwrite",
+                                   "\"-sOutputFile#" + Path(QStringLiteral("fakeout/report.pdf")) + "\"",
+                                   "-c save pop",
+                                   "-f",
+                                   kIn};
         // Ghostscript writes into a private folder beside the output first.
         QString written = QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("param.copy")));
-        written.replace(QRegularExpression(QStringLiteral("/\\.kalvinora-[A-Za-z0-9]{6}/out\\.pdf")), QStringLiteral("/report.pdf"));
+        written.replace(QRegularExpression(QStringLiteral("/\\.kalvinora-[A-Za-z0-9]{6}/out\\.pdf")),
+                        QStringLiteral("/report.pdf"));
         QCOMPARE(written, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         // Ghostscript's copy of its command line is blanked where it stands;
         // nothing else of the file changes.
@@ -632,25 +711,31 @@ private slots:
         for (qsizetype i = comment + 1; made[i] != '\n'; ++i)
             made[i] = ' ';
         QCOMPARE(ReadFile(Path(QStringLiteral("fakeout/report.pdf"))), made);
-        QCOMPARE(QDir(Path(QStringLiteral("fakeout"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"report.pdf"});
+        QCOMPARE(
+            QDir(Path(QStringLiteral("fakeout"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"report.pdf"});
         // In a folder of the job's own that is also Ghostscript's temporary
         // folder, readable by the user alone, and Ghostscript in its safe mode.
-        const QStringList args = QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("args"))).split('\n', Qt::SkipEmptyParts);
+        const QStringList args =
+            QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("args"))).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(args.size(), 2);
         QCOMPARE(args[0], QStringLiteral("-dSAFER"));
         const QString param = args[1].mid(1);
         QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(GetDataFolder())
-                                    + QStringLiteral("gs-[A-Za-z0-9]{6}/paramgs\\.inf$")).match(param).hasMatch(),
+                                    + QStringLiteral("gs-[A-Za-z0-9]{6}/paramgs\\.inf$"))
+                     .match(param)
+                     .hasMatch(),
                  qPrintable(param));
         QCOMPARE(QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("tmpdir"))), QFileInfo(param).path());
         QCOMPARE(ReadFile(fakeDir + QStringLiteral("param.mode")).trimmed(), QByteArray("600"));
         QCOMPARE(ReadFile(fakeDir + QStringLiteral("folder.mode")).trimmed(), QByteArray("700"));
         QVERIFY(!QFileInfo::exists(QFileInfo(param).path()));
 
-        QCOMPARE(LogMessages(), (QStringList{QStringLiteral("Start PS to PDF"), QStringLiteral("Param: ") + param,
-                                             QStringLiteral("Create Outfile to: ") + Path(QStringLiteral("fakeout/report.pdf")),
-                                             QStringLiteral("Create PDF from ") + kIn, m_fakeGs->ExePath(),
-                                             QStringLiteral("paramfile: ") + param, QStringLiteral("Ghost OK")}));
+        QCOMPARE(LogMessages(),
+                 (QStringList{QStringLiteral("Start PS to PDF"), QStringLiteral("Param: ") + param,
+                              QStringLiteral("Create Outfile to: ") + Path(QStringLiteral("fakeout/report.pdf")),
+                              QStringLiteral("Create PDF from ") + kIn, m_fakeGs->ExePath(),
+                              QStringLiteral("paramfile: ") + param, QStringLiteral("Ghost OK")}));
     }
 
     // Ghostscript ends with 0 after an I/O error (a full disk) and leaves a
@@ -675,12 +760,14 @@ private slots:
         QVERIFY(WriteFile(older, "an older conversion"));
         const QString error = RunJob(false, kIn, Path(QStringLiteral("damaged/report.doc")));
         QVERIFY(WriteFile(made, whole));
-        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript hat die Ausgabedatei ") + older + QStringLiteral(" nicht vollständig geschrieben (")),
+        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript hat die Ausgabedatei ") + older
+                                  + QStringLiteral(" nicht vollständig geschrieben (")),
                  qPrintable(error));
         QVERIFY2(!error.contains(QLatin1String(".kalvinora-")), qPrintable(error));
         QCOMPARE(ReadFile(older), QByteArray("an older conversion"));
-        QCOMPARE(QDir(Path(QStringLiteral("damaged"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"report.pdf"});
+        QCOMPARE(
+            QDir(Path(QStringLiteral("damaged"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"report.pdf"});
     }
 
     // A data folder that others may enter is the user's alone before the
@@ -695,15 +782,17 @@ private slots:
         QFile::remove(planted);
         QVERIFY(QFile::link(victim, planted));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                  | QFileDevice::ExeOther));
         m_state.ChosenGhostscript = m_fakeGs.get();
         QDir().mkpath(Path(QStringLiteral("fakeout")));
         const QString error = RunJob(false, kIn, Path(QStringLiteral("fakeout/private.doc")));
         const QFileDevice::Permissions mode = QFileInfo(folder).permissions();
         QFile::remove(planted);
         QCOMPARE(error, QString());
-        QCOMPARE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                         | QFileDevice::WriteOther | QFileDevice::ExeOther),
+        QCOMPARE(mode
+                     & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                  QFileDevice::Permissions());
         QCOMPARE(ReadFile(victim), QByteArray("not to be touched"));
     }
@@ -751,7 +840,8 @@ private slots:
         QVERIFY2(error.contains(missing.ExePath()), qPrintable(error));
 
         m_state.ChosenGhostscript = nullptr;
-        QVERIFY(RunJob(false, kIn, Path(QStringLiteral("x.doc"))).startsWith(QLatin1String("Der Zugriff auf Ghostscript schlug fehl (")));
+        QVERIFY(RunJob(false, kIn, Path(QStringLiteral("x.doc")))
+                    .startsWith(QLatin1String("Der Zugriff auf Ghostscript schlug fehl (")));
     }
 
     void versionWarning_data()
@@ -777,8 +867,15 @@ private slots:
         const auto warning = GsVersionCheck(m_state, required);
         QCOMPARE(warning.has_value(), !shown.isEmpty());
         if (warning) {
-            QCOMPARE(warning->title, QStringLiteral("Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version %1 von Ghostscript benötigt.").arg(shown));
-            QCOMPARE(warning->text, QStringLiteral("Die erstellten PDF enthalten entweder keine Verschlüsselung, oder sind fehlerhaft. Sie können die verwendete Ghostscript-Installation in den Optionen überprüfen."));
+            QCOMPARE(
+                warning->title,
+                QStringLiteral(
+                    "Für diese PDF-Erstellung mit Verschlüsselung wird mindestens die Version %1 von Ghostscript benötigt.")
+                    .arg(shown));
+            QCOMPARE(
+                warning->text,
+                QStringLiteral(
+                    "Die erstellten PDF enthalten entweder keine Verschlüsselung, oder sind fehlerhaft. Sie können die verwendete Ghostscript-Installation in den Optionen überprüfen."));
         }
         CheckGsVer(m_state, required);  // only warns
     }
@@ -796,7 +893,10 @@ private slots:
         QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("3"));
         QVERIFY(ReadFile(ps).contains("%%Title: Bericht report\r\n"));
         // Every page renders.
-        QVERIFY(PdfCheck::Output(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), pdf, Path(QStringLiteral("pdf/page"))}).isEmpty());
+        QVERIFY(PdfCheck::Output(QStringLiteral("pdftoppm"),
+                                 {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), pdf,
+                                  Path(QStringLiteral("pdf/page"))})
+                    .isEmpty());
         QVERIFY(QFileInfo::exists(Path(QStringLiteral("pdf/page-3.png"))));
     }
 
@@ -806,15 +906,17 @@ private slots:
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
-        QTest::newRow("umlauts and euro")
-            << QVariantMap{{"TitleMode", 1}, {"dtPrefix", QStringLiteral("Strandkörbe – ")}, {"dtSuffix", QStringLiteral(" 5 €")}}
-            << QStringLiteral("Größe.doc") << QStringLiteral("Strandkörbe – Größe 5 €");
+        QTest::newRow("umlauts and euro") << QVariantMap{{"TitleMode", 1},
+                                                         {"dtPrefix", QStringLiteral("Strandkörbe – ")},
+                                                         {"dtSuffix", QStringLiteral(" 5 €")}}
+                                          << QStringLiteral("Größe.doc") << QStringLiteral("Strandkörbe – Größe 5 €");
         QTest::newRow("Cyrillic") << QVariantMap{} << QStringLiteral("Отчёт.png") << QStringLiteral("Отчёт");
         QTest::newRow("Chinese") << QVariantMap{} << QStringLiteral("報告.png") << QStringLiteral("報告");
         QTest::newRow("Greek and Hebrew, fixed")
             << QVariantMap{{"TitleMode", 2}, {"dtFixCaption", QStringLiteral("Αναφορά דו\"ח")}}
             << QStringLiteral("report.png") << QStringLiteral("Αναφορά דו\"ח");
-        QTest::newRow("beyond the basic plane") << QVariantMap{} << QStringLiteral("Notiz 𝄞.png") << QStringLiteral("Notiz 𝄞");
+        QTest::newRow("beyond the basic plane")
+            << QVariantMap{} << QStringLiteral("Notiz 𝄞.png") << QStringLiteral("Notiz 𝄞");
     }
     void titleInEveryScript()
     {
@@ -826,14 +928,17 @@ private slots:
         const QString output = Path(QStringLiteral("titles/") + name);
         QCOMPARE(RunJob(true, ps, output), QString());
         const QString pdf = output.left(output.lastIndexOf('.')) + QStringLiteral(".pdf");
-        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Title"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}), title);
+        QCOMPARE(
+            PdfCheck::PdfInfoField(pdf, QStringLiteral("Title"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}),
+            title);
     }
 
     void untaggedInputKeepsItsHeader()
     {
         const QString ps = Fixture(QStringLiteral("untagged"), QStringLiteral("work.ps"));
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("untagged/report.ps"))), QString());
-        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("untagged/report.pdf")), QStringLiteral("Title")), QStringLiteral("Microsoft Word - report.doc"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("untagged/report.pdf")), QStringLiteral("Title")),
+                 QStringLiteral("Microsoft Word - report.doc"));
     }
 
     void encryptedPdf_data()
@@ -843,10 +948,18 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("R");
         QTest::addColumn<QString>("P");
-        QTest::newRow("40 bits, full protection") << 1 << 15 << "user1" << "2" << "-64";
-        QTest::newRow("128 bits, full protection") << 2 << 15 << "user1" << "3" << "-3904";
-        QTest::newRow("128 bits, no printing, no user password") << 2 << 1 << "" << "3" << "-2056";
-        QTest::newRow("40 bits, no protection") << 1 << 0 << "" << "2" << "-4";
+        QTest::newRow("40 bits, full protection") << 1 << 15 << "user1"
+                                                  << "2"
+                                                  << "-64";
+        QTest::newRow("128 bits, full protection") << 2 << 15 << "user1"
+                                                   << "3"
+                                                   << "-3904";
+        QTest::newRow("128 bits, no printing, no user password") << 2 << 1 << ""
+                                                                 << "3"
+                                                                 << "-2056";
+        QTest::newRow("40 bits, no protection") << 1 << 0 << ""
+                                                << "2"
+                                                << "-4";
     }
     void encryptedPdf()
     {
@@ -865,7 +978,8 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("P = ") + P + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("User password = ") + user + '\n'), qPrintable(shown));
         QVERIFY2(shown.contains(QLatin1String("Supplied password is owner password")), qPrintable(shown));
-        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), user}), QStringLiteral("3"));
+        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), user}),
+                 QStringLiteral("3"));
         if (!user.isEmpty())
             QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).isEmpty());  // closed without it
     }
@@ -880,13 +994,21 @@ private slots:
         QTest::addColumn<QString>("P");
         QTest::addColumn<QString>("denied");
         const char* const names[] = {"none", "full", "no print", "no edit", "no copy"};
-        const char* const denied[] = {"", "print high resolution", "print high resolution", "modify other", "extract for any purpose"};
+        const char* const denied[] = {"", "print high resolution", "print high resolution", "modify other",
+                                      "extract for any purpose"};
         const int P[3][5] = {{-4, -64, -8, -12, -20}, {-4, -3904, -2056, -1292, -532}, {-4, -3392, -2056, -1292, -20}};
         for (int bit = 1; bit <= 3; ++bit) {
             for (int type = 0; type < 5; ++type)
-                QTest::addRow("%d bits, %s", bit == 1 ? 40 : bit == 2 ? 128 : 256, names[type])
-                    << bit << type << QString::number(bit == 1 ? 2 : bit == 2 ? 3 : 6) << QString::number(P[bit - 1][type])
-                    << QString::fromLatin1(denied[type]);
+                QTest::addRow("%d bits, %s",
+                              bit == 1   ? 40
+                              : bit == 2 ? 128
+                                         : 256,
+                              names[type])
+                    << bit << type
+                    << QString::number(bit == 1   ? 2
+                                       : bit == 2 ? 3
+                                                  : 6)
+                    << QString::number(P[bit - 1][type]) << QString::fromLatin1(denied[type]);
         }
     }
     void everyProtectionChoice()
@@ -910,7 +1032,9 @@ private slots:
             QVERIFY2(shown.contains(denied + QStringLiteral(": not allowed")), qPrintable(shown));
         // The open password is asked for, and opens it.
         QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).isEmpty());
-        QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("open1")}), QStringLiteral("3"));
+        QCOMPARE(
+            PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("open1")}),
+            QStringLiteral("3"));
         QProcess check;
         check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         QVERIFY(check.waitForFinished(60000));
@@ -927,16 +1051,19 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QByteArray>("opens");
         QTest::addColumn<QByteArray>("refused");
-        QTest::newRow("40 bits, umlauts") << 1 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toLatin1()
-                                          << QStringLiteral("Grüße").toUtf8();
-        QTest::newRow("128 bits, umlauts") << 2 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toLatin1()
-                                           << QStringLiteral("Grüße").toUtf8();
+        QTest::newRow("40 bits, umlauts")
+            << 1 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toLatin1() << QStringLiteral("Grüße").toUtf8();
+        QTest::newRow("128 bits, umlauts")
+            << 2 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toLatin1() << QStringLiteral("Grüße").toUtf8();
         QTest::newRow("AES, umlauts") << 3 << QStringLiteral("Grüße") << QStringLiteral("Grüße").toUtf8()
                                       << QStringLiteral("Grüße").toLatin1();
-        QTest::newRow("AES, Cyrillic") << 3 << QStringLiteral("пароль") << QStringLiteral("пароль").toUtf8() << QByteArray("?");
-        QTest::newRow("AES, Chinese") << 3 << QStringLiteral("密码") << QStringLiteral("密码").toUtf8() << QByteArray("??");
-        QTest::newRow("AES, u and a combining diaeresis") << 3 << QStringLiteral("Gru\u0308ße") << QStringLiteral("Grüße").toUtf8()
-                                                          << QStringLiteral("Gru\u0308ße").toUtf8();
+        QTest::newRow("AES, Cyrillic") << 3 << QStringLiteral("пароль") << QStringLiteral("пароль").toUtf8()
+                                       << QByteArray("?");
+        QTest::newRow("AES, Chinese") << 3 << QStringLiteral("密码") << QStringLiteral("密码").toUtf8()
+                                      << QByteArray("??");
+        QTest::newRow("AES, u and a combining diaeresis")
+            << 3 << QStringLiteral("Gru\u0308ße") << QStringLiteral("Grüße").toUtf8()
+            << QStringLiteral("Gru\u0308ße").toUtf8();
     }
     void passwordsInAnyLanguage()
     {
@@ -952,9 +1079,10 @@ private slots:
         auto opensWith = [&pdf](const QByteArray& bytes) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QStringLiteral("qpdf"), {QStringLiteral("--suppress-password-recovery"), QStringLiteral("--password-mode=hex-bytes"),
-                                             QStringLiteral("--password=") + QString::fromLatin1(bytes.toHex()),
-                                             QStringLiteral("--show-encryption"), pdf});
+            p.start(QStringLiteral("qpdf"),
+                    {QStringLiteral("--suppress-password-recovery"), QStringLiteral("--password-mode=hex-bytes"),
+                     QStringLiteral("--password=") + QString::fromLatin1(bytes.toHex()),
+                     QStringLiteral("--show-encryption"), pdf});
             p.waitForFinished(60000);
             const QString text = QString::fromUtf8(p.readAll());
             return p.exitCode() == 0 && text.contains(QLatin1String("Supplied password is user password"));
@@ -970,8 +1098,10 @@ private slots:
         const QString ps = Fixture(QStringLiteral("cannot"), QStringLiteral("work.ps"));
         Apply(m_state, {{"Bit", 2}, {"OpenP", QStringLiteral("пароль")}, {"ProtP", "owner1"}});
         const QString error = RunJob(true, ps, Path(QStringLiteral("cannot/secret.doc")));
-        QVERIFY2(error.startsWith(QStringLiteral("Das Passwort zum Öffnen des PDF-Dokuments enthält ein Zeichen, das die gewählte Verschlüsselung (128 Bit) nicht speichern kann.")),
-                 qPrintable(error));
+        QVERIFY2(
+            error.startsWith(QStringLiteral(
+                "Das Passwort zum Öffnen des PDF-Dokuments enthält ein Zeichen, das die gewählte Verschlüsselung (128 Bit) nicht speichern kann.")),
+            qPrintable(error));
         QCOMPARE(QDir(Path(QStringLiteral("cannot"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"work.ps"});
     }
@@ -984,8 +1114,16 @@ private slots:
         QTest::addColumn<int>("bit");
         QTest::addColumn<bool>("combined");
         for (int bit = 0; bit <= 3; ++bit) {
-            QTest::addRow("%s, one input", bit == 0 ? "no encryption" : bit == 1 ? "40 bits" : bit == 2 ? "128 bits" : "AES") << bit << false;
-            QTest::addRow("%s, combined", bit == 0 ? "no encryption" : bit == 1 ? "40 bits" : bit == 2 ? "128 bits" : "AES") << bit << true;
+            QTest::addRow("%s, one input", bit == 0   ? "no encryption"
+                                           : bit == 1 ? "40 bits"
+                                           : bit == 2 ? "128 bits"
+                                                      : "AES")
+                << bit << false;
+            QTest::addRow("%s, combined", bit == 0   ? "no encryption"
+                                          : bit == 1 ? "40 bits"
+                                          : bit == 2 ? "128 bits"
+                                                     : "AES")
+                << bit << true;
         }
     }
     void noSecretInAnyFile()
@@ -1012,7 +1150,8 @@ private slots:
         QVERIFY(!bytes.contains("%%Invocation:"));
         if (bit != 0) {
             QVERIFY(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")).isEmpty());
-            QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"), {QStringLiteral("-upw"), QStringLiteral("Usr7Secret")}),
+            QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages"),
+                                            {QStringLiteral("-upw"), QStringLiteral("Usr7Secret")}),
                      QString::number(combined ? 6 : 3));
         } else {
             QCOMPARE(PdfCheck::PdfInfoField(pdf, QStringLiteral("Pages")), QString::number(combined ? 6 : 3));
@@ -1033,16 +1172,19 @@ private slots:
         QFile::remove(planted);
         QDir().mkpath(Path(QStringLiteral("reach")));
         const QString ps = Path(QStringLiteral("reach/reach.ps"));
-        QVERIFY(WriteFile(ps, QStringLiteral("%!PS\n/Helvetica findfont 12 scalefont setfont 72 700 moveto\n"
-                                             "{ (%1) (r) file 100 string readstring pop } stopped { (nothing) } if show\n"
-                                             "{ (%2) deletefile } stopped pop\n"
-                                             "{ (%3) (w) file dup (written) writestring closefile } stopped pop\n"
-                                             "showpage\n")
-                                  .arg(secret, victim, planted)
-                                  .toUtf8()));
+        QVERIFY(
+            WriteFile(ps, QStringLiteral("%!PS\n/Helvetica findfont 12 scalefont setfont 72 700 moveto\n"
+                                         "{ (%1) (r) file 100 string readstring pop } stopped { (nothing) } if show\n"
+                                         "{ (%2) deletefile } stopped pop\n"
+                                         "{ (%3) (w) file dup (written) writestring closefile } stopped pop\n"
+                                         "showpage\n")
+                              .arg(secret, victim, planted)
+                              .toUtf8()));
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("reach/reach.ps"))), QString());
-        const QString text = PdfCheck::Output(QStringLiteral("pdftotext"), {Path(QStringLiteral("reach/reach.pdf")), QStringLiteral("-")});
-        QVERIFY2(text.contains(QLatin1String("nothing")) && !text.contains(QLatin1String("TOPSECRET42")), qPrintable(text));
+        const QString text = PdfCheck::Output(QStringLiteral("pdftotext"),
+                                              {Path(QStringLiteral("reach/reach.pdf")), QStringLiteral("-")});
+        QVERIFY2(text.contains(QLatin1String("nothing")) && !text.contains(QLatin1String("TOPSECRET42")),
+                 qPrintable(text));
         QCOMPARE(ReadFile(victim), QByteArray("the user's own"));
         QVERIFY(!QFileInfo::exists(planted));
         QFile::remove(secret);
@@ -1098,7 +1240,8 @@ private slots:
         QFETCH(bool, tiffExtension);
         QFETCH(QString, name);
         const QString ps = Fixture(QStringLiteral("tiff"), QStringLiteral("work.ps"));
-        Apply(m_state, {{"OutputFormat", ofTIFF}, {"TiffFormat", 5}, {"TIFFQual", 50}, {"TIFFExtension", tiffExtension}});
+        Apply(m_state,
+              {{"OutputFormat", ofTIFF}, {"TiffFormat", 5}, {"TIFFQual", 50}, {"TIFFExtension", tiffExtension}});
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("tiff/report.doc"))), QString());
         const QString id = PdfCheck::Output(QStringLiteral("identify"), {Path(QStringLiteral("tiff/") + name)});
         QCOMPARE(id.count(QLatin1String(" TIFF ")), 3);
@@ -1112,7 +1255,8 @@ private slots:
         QTest::newRow("a4") << QVariantMap{{"PaperFormat", "a4"}} << "595 x 842";
         QTest::newRow("letter") << QVariantMap{{"PaperFormat", "letter"}} << "612 x 792";
         QTest::newRow("a5") << QVariantMap{{"PaperFormat", "a5"}} << "420 x 595";
-        QTest::newRow("10 x 15 cm") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 10}, {"PaperH", 15}} << "283.45 x 425.17";
+        QTest::newRow("10 x 15 cm") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 10}, {"PaperH", 15}}
+                                    << "283.45 x 425.17";
     }
     void paperSize()
     {
@@ -1121,7 +1265,8 @@ private slots:
         const QString ps = Fixture(QStringLiteral("paper"), QStringLiteral("work.ps"));
         Apply(m_state, settings);
         QCOMPARE(RunJob(false, ps, Path(QStringLiteral("paper/p.doc"))), QString());
-        QVERIFY2(PdfCheck::PdfInfoField(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size")).startsWith(size + QStringLiteral(" pts")),
+        QVERIFY2(PdfCheck::PdfInfoField(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size"))
+                     .startsWith(size + QStringLiteral(" pts")),
                  qPrintable(PdfCheck::PdfInfoField(Path(QStringLiteral("paper/p.pdf")), QStringLiteral("Page size"))));
     }
 
@@ -1133,7 +1278,8 @@ private slots:
         QTest::addColumn<QString>("size");
         QTest::newRow("Ghostscript") << QVariantMap{} << "595 x 842 pts (A4)";
         QTest::newRow("a5") << QVariantMap{{"PaperFormat", "a5"}} << "420 x 595 pts (A5)";
-        QTest::newRow("10 x 15 cm") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 10}, {"PaperH", 15}} << "283.45 x 425.17 pts";
+        QTest::newRow("10 x 15 cm") << QVariantMap{{"PaperMeasure", 1}, {"PaperW", 10}, {"PaperH", 15}}
+                                    << "283.45 x 425.17 pts";
     }
     void chosenPaperAppliesToAGroffFile()
     {
@@ -1143,8 +1289,10 @@ private slots:
         const QString ps = Path(QStringLiteral("groff/license.ps"));
         if (!QFileInfo::exists(ps)) {
             // The GNU GPL as groff prints it on A4, as a manual page.
-            PdfCheck::Output(QStringLiteral("sh"), {"-c", QStringLiteral("(printf '.TH GPL 7\\n'; cat /usr/share/common-licenses/GPL-3) | "
-                                                             "groff -man -dpaper=a4 -P-pa4 -Tps > '") + ps + '\''});
+            PdfCheck::Output(QStringLiteral("sh"),
+                             {"-c", QStringLiteral("(printf '.TH GPL 7\\n'; cat /usr/share/common-licenses/GPL-3) | "
+                                                   "groff -man -dpaper=a4 -P-pa4 -Tps > '")
+                                        + ps + '\''});
             QVERIFY(ReadFile(ps).contains("%%Creator: groff"));
         }
         Apply(m_state, settings);
@@ -1161,7 +1309,8 @@ private slots:
         const double share = double(ink.width()) / page.width();
         QVERIFY2(share > 0.6 && share < 0.9, qPrintable(QString::number(share)));
         if (m_groffShare > 0)
-            QVERIFY2(std::abs(share - m_groffShare) < 0.02, qPrintable(QStringLiteral("%1 / %2").arg(share).arg(m_groffShare)));
+            QVERIFY2(std::abs(share - m_groffShare) < 0.02,
+                     qPrintable(QStringLiteral("%1 / %2").arg(share).arg(m_groffShare)));
         else
             m_groffShare = share;
         QVERIFY(ink.top() > 0 && ink.bottom() < page.height() - 1);
@@ -1199,17 +1348,21 @@ private slots:
         const QString output = ShortPath(Path(QStringLiteral("out put"))) + QStringLiteral("/my report.ps");
         QVERIFY(!input.contains(' '));
         QCOMPARE(RunJob(true, input, output), QString());
-        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/my report.pdf")), QStringLiteral("Title")), QStringLiteral("my report"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/my report.pdf")), QStringLiteral("Title")),
+                 QStringLiteral("my report"));
 
         // A selected PostScript file: its output path as it is, blanks and all.
         const QString ps2 = Fixture(QStringLiteral("in put"), QStringLiteral("second.ps"));
         QCOMPARE(RunJob(false, ShortPath(ps2), Path(QStringLiteral("out put/second one.ps"))), QString());
-        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/second one.pdf")), QStringLiteral("Pages")), QStringLiteral("3"));
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/second one.pdf")), QStringLiteral("Pages")),
+                 QStringLiteral("3"));
 
         // Combined inputs, one of them with a blank in its own name.
         const QString ps3 = Fixture(QStringLiteral("in put"), QStringLiteral("third one.ps"));
-        QCOMPARE(RunJob(false, ShortPath(ps2) + ' ' + ShortPath(ps3), Path(QStringLiteral("out put/both.ps"))), QString());
-        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/both.pdf")), QStringLiteral("Pages")), QStringLiteral("6"));
+        QCOMPARE(RunJob(false, ShortPath(ps2) + ' ' + ShortPath(ps3), Path(QStringLiteral("out put/both.ps"))),
+                 QString());
+        QCOMPARE(PdfCheck::PdfInfoField(Path(QStringLiteral("out put/both.pdf")), QStringLiteral("Pages")),
+                 QStringLiteral("6"));
 
         ReleaseShortPaths();
         QVERIFY(QFileInfo::exists(Path(QStringLiteral("out put/my report.pdf"))));
@@ -1237,7 +1390,8 @@ private slots:
         QCOMPARE(ReadFile(Path(QStringLiteral("bad/broken.pdf"))), QByteArray("an older conversion"));
         QCOMPARE(QDir(Path(QStringLiteral("bad"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"broken.pdf", "broken.ps"}));
-        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript konnte die Datei ") + QFileInfo(ps).canonicalFilePath() + QStringLiteral(" nicht umwandeln.")),
+        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript konnte die Datei ") + QFileInfo(ps).canonicalFilePath()
+                                  + QStringLiteral(" nicht umwandeln.")),
                  qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("Error: /undefined in nosuchoperator")), qPrintable(error));
         // Stack dumps are left out.
@@ -1278,7 +1432,8 @@ private slots:
         if (stale)
             QVERIFY(WriteFile(old, "an older conversion"));
         const QString error = RunJob(false, ps, Path(QStringLiteral("empty/blank.ps")));
-        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript hat aus der Datei ") + QFileInfo(ps).canonicalFilePath()), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Ghostscript hat aus der Datei ") + QFileInfo(ps).canonicalFilePath()),
+                 qPrintable(error));
         QVERIFY2(error.contains(old), qPrintable(error));
         if (stale)
             QCOMPARE(ReadFile(old), QByteArray("an older conversion"));
@@ -1288,11 +1443,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QString>("message");
-        QTest::newRow("error lines") << QByteArray("Error: /undefined in foo\nOperand stack:\n\nExecution stack:\n  %interp_exit\n"
-                                                   "GPL Ghostscript 10.00.0: Unrecoverable error, exit code 1\n")
-                                     << "Error: /undefined in foo\nGPL Ghostscript 10.00.0: Unrecoverable error, exit code 1";
-        QTest::newRow("device notes") << QByteArray("GPL Ghostscript 10.00.0: **** Could not open the file /x/y.pdf .\n**** Unable to open the initial device, quitting.\n")
-                                      << "GPL Ghostscript 10.00.0: **** Could not open the file /x/y.pdf .\n**** Unable to open the initial device, quitting.";
+        QTest::newRow("error lines")
+            << QByteArray("Error: /undefined in foo\nOperand stack:\n\nExecution stack:\n  %interp_exit\n"
+                          "GPL Ghostscript 10.00.0: Unrecoverable error, exit code 1\n")
+            << "Error: /undefined in foo\nGPL Ghostscript 10.00.0: Unrecoverable error, exit code 1";
+        QTest::newRow("device notes")
+            << QByteArray(
+                   "GPL Ghostscript 10.00.0: **** Could not open the file /x/y.pdf .\n**** Unable to open the initial device, quitting.\n")
+            << "GPL Ghostscript 10.00.0: **** Could not open the file /x/y.pdf .\n**** Unable to open the initial device, quitting.";
         QTest::newRow("anything else, last lines") << QByteArray("a\nb\n\nc\nd\ne\nf\n") << "b\nc\nd\ne\nf";
         QTest::newRow("nothing") << QByteArray() << "";
     }

@@ -68,10 +68,7 @@ public:
     PrintPicture picture;
 };
 
-bool Save(const QImage& image, const QString& path, const char* format)
-{
-    return image.save(path, format);
-}
+bool Save(const QImage& image, const QString& path, const char* format) { return image.save(path, format); }
 
 // One colour, stored with one bit per pixel so that even a picture as
 // large as the page stays small.
@@ -106,7 +103,8 @@ QByteArray WithOrientation(const QByteArray& jpeg, int orientation, bool littleE
     const auto u32 = [&](int v) { return littleEndian ? u16(v) + u16(0) : u16(0) + u16(v); };
     QByteArray exif = QByteArray("Exif\0\0", 6) + (littleEndian ? "II" : "MM") + u16(42) + u32(8);
     exif += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
-    const QByteArray segment = QByteArray("\xFF\xE1", 2) + bytes(int(exif.size() + 2) >> 8, int(exif.size() + 2) & 0xFF) + exif;
+    const QByteArray segment =
+        QByteArray("\xFF\xE1", 2) + bytes(int(exif.size() + 2) >> 8, int(exif.size() + 2) & 0xFF) + exif;
     qsizetype at = 2;
     if (jpeg.mid(2, 2) == QByteArray("\xFF\xE0", 2))
         at += 2 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
@@ -134,10 +132,12 @@ QString QuartersWrong(const QImage& image, const QRect& box)
         for (int column = 0; column < 2; ++column) {
             const QPoint at(box.x() + box.width() * (1 + 2 * column) / 4, box.y() + box.height() * (1 + 2 * row) / 4);
             const QRgb got = image.pixel(at), want = kQuarters[row][column];
-            if (std::abs(qRed(got) - qRed(want)) > 40 || std::abs(qGreen(got) - qGreen(want)) > 40 ||
-                std::abs(qBlue(got) - qBlue(want)) > 40)
+            if (std::abs(qRed(got) - qRed(want)) > 40 || std::abs(qGreen(got) - qGreen(want)) > 40
+                || std::abs(qBlue(got) - qBlue(want)) > 40)
                 wrong << QStringLiteral("quarter %1,%2 is %3 instead of %4")
-                             .arg(column).arg(row).arg(QColor(got).name(), QColor(want).name());
+                             .arg(column)
+                             .arg(row)
+                             .arg(QColor(got).name(), QColor(want).name());
         }
     }
     return wrong.join(QStringLiteral("; "));
@@ -194,13 +194,12 @@ class TestGraphicPrint : public QObject {
             << QSize(100, 1000) << 0 << QPoint(1, 1) << ten << false << QRect(2154, 236, 654, 6544);
         QTest::newRow("portrait picture on a landscape page")
             << QSize(200, 300) << 2 << QPoint(1, 1) << ten << true << QRect(2012, 236, 2992, 4489);
-        QTest::newRow("top left") << QSize(300, 200) << 0 << QPoint(0, 0) << ten << true
-                                  << QRect(236, 236, 6544, 4362);
+        QTest::newRow("top left") << QSize(300, 200) << 0 << QPoint(0, 0) << ten << true << QRect(236, 236, 6544, 4362);
         QTest::newRow("bottom right") << QSize(300, 200) << 0 << QPoint(2, 2) << ten << true
                                       << QRect(236, 363, 6544, 4362);
         // Box from 472.44 and 354.33.
-        QTest::newRow("margins 20 15 10 20") << QSize(200, 300) << 0 << QPoint(0, 0) << Margins{20, 15, 10, 20}
-                                             << false << QRect(472, 354, 4126, 6190);
+        QTest::newRow("margins 20 15 10 20")
+            << QSize(200, 300) << 0 << QPoint(0, 0) << Margins{20, 15, 10, 20} << false << QRect(472, 354, 4126, 6190);
         // Not narrower than the page: the picture fills the box height.
         QTest::newRow("picture with the page's proportions")
             << QSize(4961, 7016) << 0 << QPoint(1, 1) << ten << false << QRect(167, 236, 4627, 6544);
@@ -466,8 +465,14 @@ private slots:
         const QRect ink = PdfCheck::InkBox(page);
         const QRectF expected(target.x() / 12.0, target.y() / 12.0, target.width() / 12.0, target.height() / 12.0);
         const QString where = QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
-                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                                  .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+                                  .arg(ink.x())
+                                  .arg(ink.y())
+                                  .arg(ink.width())
+                                  .arg(ink.height())
+                                  .arg(expected.x())
+                                  .arg(expected.y())
+                                  .arg(expected.width())
+                                  .arg(expected.height());
         QVERIFY2(std::abs(ink.left() - expected.left()) <= 1.5, qPrintable(where));
         QVERIFY2(std::abs(ink.top() - expected.top()) <= 1.5, qPrintable(where));
         QVERIFY2(std::abs(ink.right() + 1 - expected.right()) <= 1.5, qPrintable(where));
@@ -509,7 +514,9 @@ private slots:
                 const QRgb got = page.pixel(at) | 0xFF000000;
                 if (got != original.pixel(x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                         .arg(x).arg(y).arg(QColor(got).name(), QColor(original.pixel(x, y)).name())));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(QColor(got).name(), QColor(original.pixel(x, y)).name())));
             }
         }
     }
@@ -586,11 +593,13 @@ private slots:
         const QImage page = PdfCheck::RenderPage(pdf, 50);
         const QRect ink = PdfCheck::InkBox(page);
         // Shown 3:4 inside the margins of a portrait page: the full width.
-        QVERIFY2(std::abs(ink.width() * 4 - ink.height() * 3) < 12, qPrintable(QStringLiteral("%1 x %2").arg(ink.width()).arg(ink.height())));
+        QVERIFY2(std::abs(ink.width() * 4 - ink.height() * 3) < 12,
+                 qPrintable(QStringLiteral("%1 x %2").arg(ink.width()).arg(ink.height())));
         QCOMPARE(QuartersWrong(page, ink), QString());
 
         // Turned by the placement, not by encoding the picture again.
-        const QStringList images = PdfCheck::ExtractImages(pdf, Path(QStringLiteral("streams %1").arg(orientation)), "-all");
+        const QStringList images =
+            PdfCheck::ExtractImages(pdf, Path(QStringLiteral("streams %1").arg(orientation)), "-all");
         QCOMPARE(images.size(), 1);
         QVERIFY(TestFiles::ReadFile(images.first()).startsWith(original));
     }

@@ -54,25 +54,30 @@ QStringList FAQHead(const QString& prefix)
         QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
         QStringLiteral("<meta name=\"Author\" content=\"Kalvinora\">"),
         QStringLiteral("<meta name=\"Content-language\" content=\"DE\">"),
-        QStringLiteral("\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"") + prefix + QStringLiteral("style.css\">"),
+        QStringLiteral("\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"") + prefix
+            + QStringLiteral("style.css\">"),
         QStringLiteral("</head>"),
-        QStringLiteral("<body bgcolor=\"#ffffcc\" text=\"#000080\" link=\"#0000CC\" vlink=\"#0000CC\" alink=\"#0000CC\">"),
-        QStringLiteral("<p align=\"center\"><font face=\"Arial, Helvetica, sans-serif\" size=\"2\"><b><a name=\"Top\"></a>"
-                       "FAQ - Kalvinora</b></font></p>"),
+        QStringLiteral(
+            "<body bgcolor=\"#ffffcc\" text=\"#000080\" link=\"#0000CC\" vlink=\"#0000CC\" alink=\"#0000CC\">"),
+        QStringLiteral(
+            "<p align=\"center\"><font face=\"Arial, Helvetica, sans-serif\" size=\"2\"><b><a name=\"Top\"></a>"
+            "FAQ - Kalvinora</b></font></p>"),
     };
 }
 
 QString ContentsLine(int n, const QString& question)
 {
-    return QStringLiteral("<p><font face=\"Arial, Helvetica, sans-serif\" size=\"2\"><a href=\"#F%1\">%2</a></font></p>")
+    return QStringLiteral(
+               "<p><font face=\"Arial, Helvetica, sans-serif\" size=\"2\"><a href=\"#F%1\">%2</a></font></p>")
         .arg(n)
         .arg(question);
 }
 
 QString QuestionLine(int n, const QString& question, const QString& answer)
 {
-    return QStringLiteral("<p><font face=\"Arial, Helvetica, sans-serif\" size=\"2\"><a name=\"F%1\"></a><b>F</b>: %2<br>"
-                          "<b>A</b>: %3</font></p>")
+    return QStringLiteral(
+               "<p><font face=\"Arial, Helvetica, sans-serif\" size=\"2\"><a name=\"F%1\"></a><b>F</b>: %2<br>"
+               "<b>A</b>: %3</font></p>")
         .arg(n)
         .arg(question, answer);
 }
@@ -155,7 +160,8 @@ private slots:
             QVERIFY(TestFiles::WriteProgram(m_fakeDesktop.filePath(name), "#!/bin/sh\n" + body));
         };
         script(QStringLiteral("xdg-open"), "printf '%s\\n' \"$1\" >> '" + m_openedLog.toUtf8() + "'\n");
-        script(QStringLiteral("xdg-mime"), "if [ \"$2\" = filetype ]; then echo text/html; else echo browser.desktop; fi\n");
+        script(QStringLiteral("xdg-mime"),
+               "if [ \"$2\" = filetype ]; then echo text/html; else echo browser.desktop; fi\n");
         qputenv("PATH", m_fakeDesktop.path().toLocal8Bit() + ':' + qgetenv("PATH"));
     }
 
@@ -165,10 +171,10 @@ private slots:
     {
         Texts texts;
         texts[QStringLiteral("FAQ")] = {
-            {QStringLiteral("Frage1"), QStringLiteral("Eins?")},    {QStringLiteral("Antwort1"), QStringLiteral("Ja.")},
-            {QStringLiteral("Frage2"), QStringLiteral("Zwei?")},    {QStringLiteral("Antwort2"), QStringLiteral("Nein.")},
-            {QStringLiteral("Frage3"), QStringLiteral("Drei?")},    // no answer: it stays empty
-            {QStringLiteral("Frage5"), QStringLiteral("Fünf?")},    {QStringLiteral("Antwort5"), QStringLiteral("Nie.")},
+            {QStringLiteral("Frage1"), QStringLiteral("Eins?")}, {QStringLiteral("Antwort1"), QStringLiteral("Ja.")},
+            {QStringLiteral("Frage2"), QStringLiteral("Zwei?")}, {QStringLiteral("Antwort2"), QStringLiteral("Nein.")},
+            {QStringLiteral("Frage3"), QStringLiteral("Drei?")},  // no answer: it stays empty
+            {QStringLiteral("Frage5"), QStringLiteral("Fünf?")}, {QStringLiteral("Antwort5"), QStringLiteral("Nie.")},
         };
         QStringList expected = FAQHead(kPrefix);
         expected << ContentsLine(1, QStringLiteral("Eins?")) << ContentsLine(2, QStringLiteral("Zwei?"))
@@ -204,10 +210,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoded");
 
-        QTest::newRow("ampersand and umlaut") << QStringLiteral("Ärger & Ähnliches?") << QStringLiteral("&Auml;rger &amp; &Auml;hnliches?");
-        QTest::newRow("markup kept") << QStringLiteral("Was ist <b>fett</b>?") << QStringLiteral("Was ist <b>fett</b>?");
-        QTest::newRow("link around an umlaut")
-            << QStringLiteral("<a href=\"x.htm\">Ä</a> \"Zitat\"") << QStringLiteral("<a href=\"x.htm\">&Auml;</a> &quot;Zitat&quot;");
+        QTest::newRow("ampersand and umlaut")
+            << QStringLiteral("Ärger & Ähnliches?") << QStringLiteral("&Auml;rger &amp; &Auml;hnliches?");
+        QTest::newRow("markup kept") << QStringLiteral("Was ist <b>fett</b>?")
+                                     << QStringLiteral("Was ist <b>fett</b>?");
+        QTest::newRow("link around an umlaut") << QStringLiteral("<a href=\"x.htm\">Ä</a> \"Zitat\"")
+                                               << QStringLiteral("<a href=\"x.htm\">&Auml;</a> &quot;Zitat&quot;");
         QTest::newRow("beyond Latin-1") << QStringLiteral("Preis in €?") << QStringLiteral("Preis in &#8364;?");
         QTest::newRow("outside the basic plane") << QStringLiteral("Smiley 😀?") << QStringLiteral("Smiley &#128512;?");
     }
@@ -242,16 +250,20 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("link");
-        QTest::newRow("blanks") << "/opt/Kalvinora Programm/" << "file:///opt/Kalvinora Programm/style.css";
-        QTest::newRow("no trailing slash") << "/usr/lib/kalvinora" << "file:///usr/lib/kalvinora/style.css";
-        QTest::newRow("looks like a marker") << "/opt/##0010##/" << "file:///opt/##0010##/style.css";
+        QTest::newRow("blanks") << "/opt/Kalvinora Programm/"
+                                << "file:///opt/Kalvinora Programm/style.css";
+        QTest::newRow("no trailing slash") << "/usr/lib/kalvinora"
+                                           << "file:///usr/lib/kalvinora/style.css";
+        QTest::newRow("looks like a marker") << "/opt/##0010##/"
+                                             << "file:///opt/##0010##/style.css";
     }
 
     void pathPrefixKeepsTheFolderAsItIs()
     {
         QFETCH(QString, folder);
         QFETCH(QString, link);
-        const QString linkLine = QStringLiteral("\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"") + link + QStringLiteral("\">");
+        const QString linkLine =
+            QStringLiteral("\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"") + link + QStringLiteral("\">");
         QCOMPARE(FAQPageLines(folder, Lookup(Texts())).at(6), linkLine);
         QCOMPARE(AnleitungPageLines(folder, true, KeyNames()).at(6), linkLine);
     }
@@ -273,10 +285,14 @@ private slots:
         QTest::addColumn<QString>("text0310");
         QTest::addColumn<QString>("line");
 
-        QTest::newRow("its own marker") << "A ##0310## B" << "    <td>A ##0310## B [0315]</td>";
-        QTest::newRow("the next marker") << "##0315##" << "    <td>##0315## [0315]</td>";
-        QTest::newRow("a stray pair of number signs") << "C## D" << "    <td>C## D [0315]</td>";
-        QTest::newRow("the path placeholder") << "##PATH##" << "    <td>##PATH## [0315]</td>";
+        QTest::newRow("its own marker") << "A ##0310## B"
+                                        << "    <td>A ##0310## B [0315]</td>";
+        QTest::newRow("the next marker") << "##0315##"
+                                         << "    <td>##0315## [0315]</td>";
+        QTest::newRow("a stray pair of number signs") << "C## D"
+                                                      << "    <td>C## D [0315]</td>";
+        QTest::newRow("the path placeholder") << "##PATH##"
+                                              << "    <td>##PATH## [0315]</td>";
     }
 
     void manualTextsAreNotExpandedAgain()
@@ -298,9 +314,17 @@ private slots:
         QTest::addColumn<QStringList>("absent");
 
         const QStringList newOnly{"[0031]", "[0312]", "[0440]", "png/I.png", "png/L.png", "png/printerop2.png"};
-        const QStringList oldOnly{"[0030]", "[0200]", "[0202]", "[0203]", "[0210]", "[0220]", "[0225]", "[0226]",
-                                  "[0227]", "[0228]", "[0250]", "[0260]", "[0270]", "[0280]", "[0320]", "[0330]",
-                                  "[0430]", "png/6_1.png", "png/7.png", "png/K.png", "png/M.png", "png/printerop4.png"};
+        const QStringList oldOnly{"[0030]",    "[0200]",
+                                  "[0202]",    "[0203]",
+                                  "[0210]",    "[0220]",
+                                  "[0225]",    "[0226]",
+                                  "[0227]",    "[0228]",
+                                  "[0250]",    "[0260]",
+                                  "[0270]",    "[0280]",
+                                  "[0320]",    "[0330]",
+                                  "[0430]",    "png/6_1.png",
+                                  "png/7.png", "png/K.png",
+                                  "png/M.png", "png/printerop4.png"};
         QTest::newRow("new") << true << newOnly << oldOnly;
         QTest::newRow("old") << false << oldOnly << newOnly;
     }
@@ -323,24 +347,39 @@ private slots:
     void manualLayout()
     {
         const QStringList lines = AnleitungPageLines(kFolder, true, KeyNames());
-        QCOMPARE(lines.mid(0, 10),
-                 (QStringList{"<html>", "<head>", "<title>Kalvinora</title>",
-                              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
-                              "<meta name=\"Author\" content=\"Kalvinora\">", "<meta name=\"Content-language\" content=\"DE\">",
-                              "\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"" + kPrefix + "style.css\">", "</head>", "",
-                              "<body bgcolor=\"#ffffcc\" text=\"#000080\" link=\"#0000CC\" vlink=\"#0000CC\" alink=\"#0000CC\">"}));
+        QCOMPARE(
+            lines.mid(0, 10),
+            (QStringList{
+                "<html>", "<head>", "<title>Kalvinora</title>",
+                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
+                "<meta name=\"Author\" content=\"Kalvinora\">", "<meta name=\"Content-language\" content=\"DE\">",
+                "\t<link rel=\"STYLESHEET\" type=\"text/css\" href=\"" + kPrefix + "style.css\">", "</head>", "",
+                "<body bgcolor=\"#ffffcc\" text=\"#000080\" link=\"#0000CC\" vlink=\"#0000CC\" alink=\"#0000CC\">"}));
         // A picture row, the paragraphs beside the second picture, and the end.
-        const QStringList row{"<table width=\"100%\" border=\"0\" class=\"Text\">", "  <tr>", "    <td>[0150]</td>",
-                              "    <td><img src=\"" + kPrefix + "png/1.png\"></td>", "  </tr>", "</table>", "&nbsp;<br>", "",
-                              "<table width=\"100%\" border=\"0\" class=\"Text\">", "  <tr>", "    <td>", "      <p>[0160]</p>",
-                              "      <p>[0170]</p>", "      <p>[0180]</p>", "    </td>",
-                              "    <td><img src=\"" + kPrefix + "png/2.png\"></td>", "  </tr>", "</table>"};
+        const QStringList row{"<table width=\"100%\" border=\"0\" class=\"Text\">",
+                              "  <tr>",
+                              "    <td>[0150]</td>",
+                              "    <td><img src=\"" + kPrefix + "png/1.png\"></td>",
+                              "  </tr>",
+                              "</table>",
+                              "&nbsp;<br>",
+                              "",
+                              "<table width=\"100%\" border=\"0\" class=\"Text\">",
+                              "  <tr>",
+                              "    <td>",
+                              "      <p>[0160]</p>",
+                              "      <p>[0170]</p>",
+                              "      <p>[0180]</p>",
+                              "    </td>",
+                              "    <td><img src=\"" + kPrefix + "png/2.png\"></td>",
+                              "  </tr>",
+                              "</table>"};
         const qsizetype at = lines.indexOf(row.first(), 10);
         QVERIFY(at > 0);
         QCOMPARE(lines.mid(at, row.size()), row);
         QCOMPARE(lines.mid(lines.size() - 7),
-                 (QStringList{"<table width=\"100%\" border=\"0\" class=\"Text\">", "  <tr>", "    <td><p>[0450]</p></td>",
-                              "  </tr>", "</table>", "</body>", "</html>"}));
+                 (QStringList{"<table width=\"100%\" border=\"0\" class=\"Text\">", "  <tr>",
+                              "    <td><p>[0450]</p></td>", "  </tr>", "</table>", "</body>", "</html>"}));
         QVERIFY(lines.contains(QStringLiteral("    <td>[0310] [0315]</td>")));
         QVERIFY(lines.contains(QStringLiteral("    <td>[0318]")));
     }
@@ -429,8 +468,11 @@ private slots:
         QCOMPARE(page.size(), 10 + questions + 1 + questions + 2);
 
         for (const char* key : {"OfficeX", "WrongOfficeX", "unknownOffice", "NoOffice", "InvalidOfficeVersion"})
-            QVERIFY2(texts.value(QStringLiteral("Tools")).value(QString::fromLatin1(key)).contains(QStringLiteral("%s")), key);
-        QVERIFY(texts.value(QStringLiteral("Main")).value(QStringLiteral("FileNotFound")).contains(QStringLiteral("%s")));
+            QVERIFY2(
+                texts.value(QStringLiteral("Tools")).value(QString::fromLatin1(key)).contains(QStringLiteral("%s")),
+                key);
+        QVERIFY(
+            texts.value(QStringLiteral("Main")).value(QStringLiteral("FileNotFound")).contains(QStringLiteral("%s")));
     }
 
     void menuOpensTheBuiltPageInTheBrowser_data()

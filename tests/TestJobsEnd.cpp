@@ -83,8 +83,9 @@ class TestJobsEnd : public QObject {
         options.ownSession = true;
         options.whileRunning = whileRunning;
         options.timeoutMs = 180000;
-        return ProgramRun::Run(QStringLiteral(KALVINORA_CLI), QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments,
-                               m_home->path(), m_dir->path(), options);
+        return ProgramRun::Run(QStringLiteral(KALVINORA_CLI),
+                               QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + arguments, m_home->path(),
+                               m_dir->path(), options);
     }
 
     // What the program leaves of its own in the data folder and the work
@@ -105,7 +106,8 @@ class TestJobsEnd : public QObject {
             if (name == QLatin1String("protokoll.txt") || name == QLatin1String("office")
                 || name == QLatin1String("ghostscript-versions.json"))
                 continue;
-            if (name == QLatin1String("links") && QDir(data.filePath(name)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (name == QLatin1String("links")
+                && QDir(data.filePath(name)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
                 continue;
             left << QStringLiteral("data/") + name;
         }
@@ -161,7 +163,8 @@ private slots:
         limits.cancelled = [&] { return cancelled; };
         // Two grandchildren that would outlive their parent by minutes.
         const platform::ChildOutcome outcome = platform::RunChild(
-            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & sleep 300 & echo started; wait")}, limits);
+            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & sleep 300 & echo started; wait")},
+            limits);
 
         QCOMPARE(int(outcome.end), int(byCancel ? platform::ChildEnd::Cancelled : platform::ChildEnd::TimedOut));
         QCOMPARE(outcome.output, QByteArray("started\n"));
@@ -197,7 +200,8 @@ private slots:
     void onlyTheEndOfTheOutputIsKept()
     {
         const platform::ChildOutcome outcome = platform::RunChild(
-            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("head -c 5000000 /dev/zero | tr '\\0' x; echo; echo LAST")});
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("head -c 5000000 /dev/zero | tr '\\0' x; echo; echo LAST")});
         QCOMPARE(int(outcome.end), int(platform::ChildEnd::Exited));
         QCOMPARE(outcome.output.size(), qsizetype(64 * 1024));
         QVERIFY(outcome.output.endsWith("xxx\nLAST\n"));
@@ -212,7 +216,8 @@ private slots:
         QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
 
-        const ProgramRun::Result r = Cli({QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("loop.ps"), QStringLiteral("good.ps")});
+        const ProgramRun::Result r = Cli(
+            {QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("loop.ps"), QStringLiteral("good.ps")});
 
         QVERIFY2(r.exitCode == 1, qPrintable(ProgramRun::Show(r)));
         QVERIFY2(r.err.contains(QLatin1String("loop.ps")) && r.err.contains(QLatin1String("took longer than 5 s")),
@@ -243,12 +248,12 @@ private slots:
         QVERIFY(TestFiles::WriteFile(Path("loop.ps"), kLoopPs));
         QVERIFY(WritePostScript(Path("later.ps"), {"Later"}));
 
-        const ProgramRun::Result r = Cli({QStringLiteral("--combine"), QStringLiteral("photo.png"), QStringLiteral("loop.ps"),
-                                 QStringLiteral("later.ps")},
-                                [signalNumber](qint64 pid) {
-                                    QThread::msleep(300);
-                                    ::kill(pid_t(pid), signalNumber);
-                                });
+        const ProgramRun::Result r = Cli({QStringLiteral("--combine"), QStringLiteral("photo.png"),
+                                          QStringLiteral("loop.ps"), QStringLiteral("later.ps")},
+                                         [signalNumber](qint64 pid) {
+                                             QThread::msleep(300);
+                                             ::kill(pid_t(pid), signalNumber);
+                                         });
 
         QVERIFY2(!r.crashed && r.exitCode == status, qPrintable(ProgramRun::Show(r)));
         QVERIFY(ProcessCheck::SessionEmpties(r.session, 5000));
@@ -282,7 +287,8 @@ private slots:
         const ProgramRun::Result r = Cli({name, QStringLiteral("good.ps")});
 
         QVERIFY2(r.exitCode == 1, qPrintable(ProgramRun::Show(r)));
-        QVERIFY2(r.err.contains(name) && r.err.contains(QLatin1String("not a regular file")), qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(r.err.contains(name) && r.err.contains(QLatin1String("not a regular file")),
+                 qPrintable(ProgramRun::Show(r)));
         QVERIFY(QFile::exists(Path("good.pdf")));
         QStringList expected{name, QStringLiteral("good.ps"), QStringLiteral("good.pdf")};
         if (link)
@@ -320,10 +326,12 @@ private slots:
     void knownPaperNamesAreTakenInAnyCase()
     {
         QVERIFY(WritePostScript(Path("good.ps"), {"Good"}));
-        const ProgramRun::Result r = Cli({QStringLiteral("--set"), QStringLiteral("PaperFormat=A5"), QStringLiteral("good.ps")});
+        const ProgramRun::Result r =
+            Cli({QStringLiteral("--set"), QStringLiteral("PaperFormat=A5"), QStringLiteral("good.ps")});
         QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
-        QVERIFY2(PdfCheck::PdfInfoField(Path("good.pdf"), QStringLiteral("Page size")).contains(QLatin1String("420 x 595")),
-                 "the page is not A5");
+        QVERIFY2(
+            PdfCheck::PdfInfoField(Path("good.pdf"), QStringLiteral("Page size")).contains(QLatin1String("420 x 595")),
+            "the page is not A5");
     }
 
     // A settings file that is a FIFO or endless is not read: the run goes
@@ -338,7 +346,8 @@ private slots:
         const ProgramRun::Result r = Cli({QStringLiteral("good.ps")});
 
         QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
-        QVERIFY2(r.err.contains(settings) && r.err.contains(QLatin1String("not a regular file")), qPrintable(ProgramRun::Show(r)));
+        QVERIFY2(r.err.contains(settings) && r.err.contains(QLatin1String("not a regular file")),
+                 qPrintable(ProgramRun::Show(r)));
         QVERIFY(QFile::exists(Path("good.pdf")));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(settings).constData(), &st), 0);

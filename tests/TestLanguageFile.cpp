@@ -82,9 +82,9 @@ private slots:
         };
         for (const char* file : {"rules.lng", "rules-utf8bom.lng", "rules-utf16le.lng", "rules-utf16be.lng"}) {
             for (const Case& c : cases) {
-                QTest::addRow("%s: %s", file, c.name) << FixtureLang(QString::fromLatin1(file))
-                                                      << QString::fromUtf8(c.section) << QString::fromUtf8(c.key)
-                                                      << c.expected;
+                QTest::addRow("%s: %s", file, c.name)
+                    << FixtureLang(QString::fromLatin1(file)) << QString::fromUtf8(c.section)
+                    << QString::fromUtf8(c.key) << c.expected;
             }
         }
     }
@@ -130,12 +130,18 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
-        QTest::newRow("ends with break and empty line") << QByteArray("[S]\r\nA=1\r\nB=2\r\n\r\n") << "1" << "2";
-        QTest::newRow("ends with a line break only") << QByteArray("[S]\r\nA=1\r\nB=2\r\n") << "1" << "-";
-        QTest::newRow("ends without line break") << QByteArray("[S]\r\nA=1\r\nB=2") << "1" << "-";
-        QTest::newRow("ends with a line of no entry") << QByteArray("[S]\r\nA=1\r\nB=2\r\n;end") << "1" << "2";
-        QTest::newRow("only a header") << QByteArray("[S]") << "-" << "-";
-        QTest::newRow("empty file") << QByteArray() << "-" << "-";
+        QTest::newRow("ends with break and empty line") << QByteArray("[S]\r\nA=1\r\nB=2\r\n\r\n") << "1"
+                                                        << "2";
+        QTest::newRow("ends with a line break only") << QByteArray("[S]\r\nA=1\r\nB=2\r\n") << "1"
+                                                     << "-";
+        QTest::newRow("ends without line break") << QByteArray("[S]\r\nA=1\r\nB=2") << "1"
+                                                 << "-";
+        QTest::newRow("ends with a line of no entry") << QByteArray("[S]\r\nA=1\r\nB=2\r\n;end") << "1"
+                                                      << "2";
+        QTest::newRow("only a header") << QByteArray("[S]") << "-"
+                                       << "-";
+        QTest::newRow("empty file") << QByteArray() << "-"
+                                    << "-";
     }
     void lastLine()
     {
@@ -168,7 +174,8 @@ private slots:
     void repeatedSectionIsDroppedForEverySearch()
     {
         LanguageFile reader;
-        reader.Parse(QStringLiteral("[A]\r\nK=a\r\n[B]\r\nK=b\r\n[a]\r\nK=repeated\r\nOnly=repeated\r\n[C]\r\nK=c\r\n\r\n"));
+        reader.Parse(
+            QStringLiteral("[A]\r\nK=a\r\n[B]\r\nK=b\r\n[a]\r\nK=repeated\r\nOnly=repeated\r\n[C]\r\nK=c\r\n\r\n"));
         QCOMPARE(reader.ReadString(QStringLiteral("B"), QStringLiteral("K"), QStringLiteral("-")), QStringLiteral("b"));
         QCOMPARE(reader.ReadString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("-")), QStringLiteral("a"));
         QCOMPARE(reader.ReadString(QStringLiteral("B"), QStringLiteral("K"), QStringLiteral("-")), QStringLiteral("b"));
@@ -192,9 +199,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << "fifo" << "keine gewöhnliche Datei";
-        QTest::newRow("link to /dev/zero") << "zero" << "keine gewöhnliche Datei";
-        QTest::newRow("larger than 4 MB") << "large" << "größer als 4 MB";
+        QTest::newRow("FIFO") << "fifo"
+                              << "keine gewöhnliche Datei";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "keine gewöhnliche Datei";
+        QTest::newRow("larger than 4 MB") << "large"
+                                          << "größer als 4 MB";
     }
     void unreadableKindsOfFileAreRefused()
     {
@@ -207,7 +217,8 @@ private slots:
         else if (kind == QLatin1String("zero"))
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         else
-            QVERIFY(TestFiles::WriteFile(path, "[Main]\r\nCaption=Big\r\n" + QByteArray(5 * 1024 * 1024, 'x') + "\r\n\r\n"));
+            QVERIFY(TestFiles::WriteFile(path,
+                                         "[Main]\r\nCaption=Big\r\n" + QByteArray(5 * 1024 * 1024, 'x') + "\r\n\r\n"));
         OpenLanguageFile(path);
         QVERIFY2(ActiveLanguageFile().Refusal().contains(path) && ActiveLanguageFile().Refusal().contains(reason),
                  qPrintable(ActiveLanguageFile().Refusal()));
@@ -231,11 +242,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("filled");
-        QTest::newRow("two texts") << "Die Datei %s kann nicht gelesen werden: %s" << QStringList{"a.doc", "kein Zugriff"}
+        QTest::newRow("two texts") << "Die Datei %s kann nicht gelesen werden: %s"
+                                   << QStringList{"a.doc", "kein Zugriff"}
                                    << "Die Datei a.doc kann nicht gelesen werden: kein Zugriff";
         QTest::newRow("a number") << "%d Dokument(e) konvertiert." << QStringList{"3"} << "3 Dokument(e) konvertiert.";
-        QTest::newRow("a value holding a placeholder stays") << "%s: %s" << QStringList{"100%s.doc", "x"}
-                                                             << "100%s.doc: x";
+        QTest::newRow("a value holding a placeholder stays")
+            << "%s: %s" << QStringList{"100%s.doc", "x"} << "100%s.doc: x";
         QTest::newRow("fewer values leave the rest") << "%s und %s" << QStringList{"eins"} << "eins und %s";
         QTest::newRow("more values than places") << "nur %s" << QStringList{"eins", "zwei"} << "nur eins";
         QTest::newRow("a lone percent sign") << "100 % von %s" << QStringList{"x"} << "100 % von x";
@@ -267,7 +279,8 @@ private slots:
         QCOMPARE(ExceptionText(full),
                  QStringLiteral("The file \"/tmp/out/a.ps\" cannot be written: No space left on device"));
         QCOMPARE(ExceptionText(bare), QStringLiteral("The file \"/tmp/out/a.ps\" cannot be written"));
-        const platform::Failure timedOut(platform::FailureKind::TimedOut, QStringLiteral("pdftops"), QStringLiteral("60"));
+        const platform::Failure timedOut(platform::FailureKind::TimedOut, QStringLiteral("pdftops"),
+                                         QStringLiteral("60"));
         QCOMPARE(ExceptionText(timedOut), QStringLiteral("\"pdftops\" did not finish within 60 seconds."));
     }
 
@@ -310,8 +323,8 @@ private slots:
         QVERIFY(IsUnicodeFile(path));
         QVERIFY(!QFileInfo::exists(path));
         const QString log = QString::fromUtf8(TestFiles::ReadFile(ProtocolFileName()));
-        QVERIFY2(log.contains(QRegularExpression(QStringLiteral(" - Error - Check Unicode of File \"") +
-                                                 QRegularExpression::escape(path) + QStringLiteral("\": \\S"))),
+        QVERIFY2(log.contains(QRegularExpression(QStringLiteral(" - Error - Check Unicode of File \"")
+                                                 + QRegularExpression::escape(path) + QStringLiteral("\": \\S"))),
                  qPrintable(log));
     }
 
@@ -327,16 +340,16 @@ private slots:
                                               << QStringLiteral("<a href=\"Ärger.htm?a=1&b=2\">&Auml;</a>");
         QTest::newRow("euro sign") << QStringLiteral("5 €") << QStringLiteral("5 &#8364;");
         QTest::newRow("beyond the basic plane") << QStringLiteral("a\U0001F600b") << QStringLiteral("a&#128512;b");
-        QTest::newRow("no-break space and y diaeresis") << QStringLiteral("\u00A0\u00FF")
-                                                        << QStringLiteral("&nbsp;&yuml;");
-        QTest::newRow("control and C1 characters stay") << QStringLiteral("a\tb\u0085c\u009F")
-                                                        << QStringLiteral("a\tb\u0085c\u009F");
+        QTest::newRow("no-break space and y diaeresis")
+            << QStringLiteral("\u00A0\u00FF") << QStringLiteral("&nbsp;&yuml;");
+        QTest::newRow("control and C1 characters stay")
+            << QStringLiteral("a\tb\u0085c\u009F") << QStringLiteral("a\tb\u0085c\u009F");
         QTest::newRow("nested tags") << QStringLiteral("<b><i>ü</i></b> & ä")
                                      << QStringLiteral("<b><i>&uuml;</i></b> &amp; &auml;");
         // After a stray ">" the counter is below zero: the next tag's
         // content is encoded as well.
-        QTest::newRow("stray closing bracket") << QStringLiteral("a > b <a href=\"x\">ü</a>")
-                                               << QStringLiteral("a > b <a href=&quot;x&quot;>&uuml;</a>");
+        QTest::newRow("stray closing bracket")
+            << QStringLiteral("a > b <a href=\"x\">ü</a>") << QStringLiteral("a > b <a href=&quot;x&quot;>&uuml;</a>");
         QTest::newRow("empty") << QString() << QString();
     }
     void htmlEncode()
@@ -363,10 +376,13 @@ private slots:
     void findLanguageFiles()
     {
         QTemporaryDir dir;
-        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("named.lng")), "[LangOptions]\r\nLanguageName=Ελληνικά\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("named.lng")),
+                                     "[LangOptions]\r\nLanguageName=Ελληνικά\r\n\r\n"));
         QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("unnamed.lng")), "[Main]\r\nX=1\r\n\r\n"));
-        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral(".hidden.lng")), "[LangOptions]\r\nLanguageName=Versteckt\r\n\r\n"));
-        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("other.txt")), "[LangOptions]\r\nLanguageName=Nein\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral(".hidden.lng")),
+                                     "[LangOptions]\r\nLanguageName=Versteckt\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("other.txt")),
+                                     "[LangOptions]\r\nLanguageName=Nein\r\n\r\n"));
         QDir(dir.path()).mkdir(QStringLiteral("folder.lng"));
         QSet<QString> found;
         for (const LanguageChoice& c : FindLanguageFiles(dir.path() + QLatin1Char('/')))

@@ -26,8 +26,8 @@ struct Token {
 
 struct LangCall {
     int line = 0;
-    QStringList args;      // decoded literal arguments; empty text for others
-    QList<bool> literal;   // whether each argument is a literal
+    QStringList args;  // decoded literal arguments; empty text for others
+    QList<bool> literal;  // whether each argument is a literal
 };
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -159,8 +159,8 @@ QList<Token> Tokenize(const QByteArray& src)
 // inside QStringLiteral(...), QString::fromUtf8(...) or QLatin1String(...).
 bool LiteralValue(QList<Token> arg, QString& value)
 {
-    static const QSet<QString> wrappers = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QString",
-                                           "fromUtf8", "fromLatin1", "u8"};
+    static const QSet<QString> wrappers = {
+        "QStringLiteral", "QLatin1String", "QLatin1StringView", "QString", "fromUtf8", "fromLatin1", "u8"};
     while (arg.size() >= 3 && arg.first().kind == Token::Identifier && wrappers.contains(arg.first().text)) {
         if (arg.at(1).kind == Token::Punct && arg.at(1).text == QLatin1String("::")) {
             arg = arg.mid(2);
@@ -186,8 +186,8 @@ QList<LangCall> FindLangStringCalls(const QByteArray& source)
     const QList<Token> tokens = Tokenize(source);
     QList<LangCall> calls;
     for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-        if (tokens.at(i).kind != Token::Identifier || tokens.at(i).text != QLatin1String("LangString") ||
-            tokens.at(i + 1).text != QLatin1String("("))
+        if (tokens.at(i).kind != Token::Identifier || tokens.at(i).text != QLatin1String("LangString")
+            || tokens.at(i + 1).text != QLatin1String("("))
             continue;
         LangCall call;
         call.line = tokens.at(i).line;
@@ -196,11 +196,12 @@ QList<LangCall> FindLangStringCalls(const QByteArray& source)
         qsizetype j = i + 2;
         for (; j < tokens.size(); ++j) {
             const Token& t = tokens.at(j);
-            if (t.kind == Token::Punct && (t.text == QLatin1String("(") || t.text == QLatin1String("[") ||
-                                           t.text == QLatin1String("{"))) {
+            if (t.kind == Token::Punct
+                && (t.text == QLatin1String("(") || t.text == QLatin1String("[") || t.text == QLatin1String("{"))) {
                 ++depth;
-            } else if (t.kind == Token::Punct && (t.text == QLatin1String(")") || t.text == QLatin1String("]") ||
-                                                  t.text == QLatin1String("}"))) {
+            } else if (t.kind == Token::Punct
+                       && (t.text == QLatin1String(")") || t.text == QLatin1String("]")
+                           || t.text == QLatin1String("}"))) {
                 if (depth == 0)
                     break;
                 --depth;
@@ -296,8 +297,8 @@ QList<SourceCall> ScanSources(QStringList* problems)
                 if (call.args.size() != 3 || !call.literal.value(0) || !call.literal.value(1))
                     continue;  // the lookup itself, or a key made at run time
                 if (!call.literal.value(2)) {
-                    problems->append(where + QStringLiteral(": the default of ") + call.args.at(0) +
-                                     QLatin1Char('/') + call.args.at(1) + QStringLiteral(" is not a literal"));
+                    problems->append(where + QStringLiteral(": the default of ") + call.args.at(0) + QLatin1Char('/')
+                                     + call.args.at(1) + QStringLiteral(" is not a literal"));
                     continue;
                 }
                 found << SourceCall{where, call.args.at(0), call.args.at(1), call.args.at(2)};
@@ -381,8 +382,8 @@ private slots:
         QTest::addColumn<QList<bool>>("literal");
         QTest::addColumn<int>("line");
 
-        QTest::newRow("plain") << QByteArray("x = LangString(\"Main\", \"Key\", \"Text\");") << QStringList{"Main", "Key", "Text"}
-                               << QList<bool>{true, true, true} << 1;
+        QTest::newRow("plain") << QByteArray("x = LangString(\"Main\", \"Key\", \"Text\");")
+                               << QStringList{"Main", "Key", "Text"} << QList<bool>{true, true, true} << 1;
         QTest::newRow("split over lines")
             << QByteArray("a;\nb = LangString(\n    \"Main\",\n    \"Key\",\n    \"Text\");")
             << QStringList{"Main", "Key", "Text"} << QList<bool>{true, true, true} << 2;
@@ -392,10 +393,11 @@ private slots:
         QTest::newRow("adjacent literals")
             << QByteArray("LangString(\"Main\", \"Key\", \"Erster Teil, \"\n  \"zweiter Teil\")")
             << QStringList{"Main", "Key", "Erster Teil, zweiter Teil"} << QList<bool>{true, true, true} << 1;
-        QTest::newRow("umlauts and escapes") << QByteArray("LangString(\"Main\", \"K\", \"Gr\xC3\xBC\xC3\x9F\\n\\x41\\u00e4\")")
-                                             << QStringList{"Main", "K", "Grüß\nAä"}
-                                             << QList<bool>{true, true, true} << 1;
-        QTest::newRow("wrapped literal") << QByteArray("LangString(QStringLiteral(\"Main\"), u8\"K\", QString::fromUtf8(\"T\"))")
+        QTest::newRow("umlauts and escapes")
+            << QByteArray("LangString(\"Main\", \"K\", \"Gr\xC3\xBC\xC3\x9F\\n\\x41\\u00e4\")")
+            << QStringList{"Main", "K", "Grüß\nAä"} << QList<bool>{true, true, true} << 1;
+        QTest::newRow("wrapped literal") << QByteArray(
+            "LangString(QStringLiteral(\"Main\"), u8\"K\", QString::fromUtf8(\"T\"))")
                                          << QStringList{"Main", "K", "T"} << QList<bool>{true, true, true} << 1;
         QTest::newRow("raw string") << QByteArray("LangString(\"Main\", \"K\", R\"x(a \"quoted\" )\" text)x\")")
                                     << QStringList{"Main", "K", "a \"quoted\" )\" text"}
@@ -408,8 +410,9 @@ private slots:
                                             << QStringList{"Main", "K", "T"} << QList<bool>{true, true, true} << 1;
         QTest::newRow("non-literal default") << QByteArray("LangString(\"Main\", \"K\", text);")
                                              << QStringList{"Main", "K", ""} << QList<bool>{true, true, false} << 1;
-        QTest::newRow("the lookup itself") << QByteArray("QString LangString(const QString& s, const QString& k, const QString& d)")
-                                           << QStringList{"", "", ""} << QList<bool>{false, false, false} << 1;
+        QTest::newRow("the lookup itself")
+            << QByteArray("QString LangString(const QString& s, const QString& k, const QString& d)")
+            << QStringList{"", "", ""} << QList<bool>{false, false, false} << 1;
     }
     void scanner()
     {
@@ -463,22 +466,23 @@ private slots:
                 continue;
             if (const TwoDefaults* two = FindTwoDefaults(c.section, c.key)) {
                 if (c.def != QString::fromUtf8(two->first) && c.def != QString::fromUtf8(two->second))
-                    problems << c.where + QStringLiteral(": default of ") + name + QStringLiteral(" is \"") + c.def +
-                                    QStringLiteral("\", expected one of its two known texts");
+                    problems << c.where + QStringLiteral(": default of ") + name + QStringLiteral(" is \"") + c.def
+                                    + QStringLiteral("\", expected one of its two known texts");
                 if (de != QString::fromUtf8(two->held))
-                    problems << QStringLiteral("deutsch.lng: ") + name + QStringLiteral(" holds \"") + de +
-                                    QStringLiteral("\", expected \"") + QString::fromUtf8(two->held) +
-                                    QLatin1Char('"');
+                    problems << QStringLiteral("deutsch.lng: ") + name + QStringLiteral(" holds \"") + de
+                                    + QStringLiteral("\", expected \"") + QString::fromUtf8(two->held)
+                                    + QLatin1Char('"');
             } else if (const GermanForEnglish* g = FindGermanForEnglish(c.section, c.key)) {
                 if (c.def != QString::fromUtf8(g->englishDefault))
-                    problems << c.where + QStringLiteral(": default of ") + name + QStringLiteral(" is \"") + c.def +
-                                    QStringLiteral("\", expected its English text");
+                    problems << c.where + QStringLiteral(": default of ") + name + QStringLiteral(" is \"") + c.def
+                                    + QStringLiteral("\", expected its English text");
                 if (de != QString::fromUtf8(g->german))
-                    problems << QStringLiteral("deutsch.lng: ") + name + QStringLiteral(" holds \"") + de +
-                                    QStringLiteral("\", expected \"") + QString::fromUtf8(g->german) + QLatin1Char('"');
+                    problems << QStringLiteral("deutsch.lng: ") + name + QStringLiteral(" holds \"") + de
+                                    + QStringLiteral("\", expected \"") + QString::fromUtf8(g->german)
+                                    + QLatin1Char('"');
             } else if (de != c.def) {
-                problems << c.where + QStringLiteral(": deutsch.lng has \"") + de + QStringLiteral("\" for ") + name +
-                                QStringLiteral(", the code \"") + c.def + QLatin1Char('"');
+                problems << c.where + QStringLiteral(": deutsch.lng has \"") + de + QStringLiteral("\" for ") + name
+                                + QStringLiteral(", the code \"") + c.def + QLatin1Char('"');
             }
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -547,10 +551,12 @@ private slots:
     void translationMatchesTheGermanFile()
     {
         QStringList problems;
-        const QList<RawEntry> de = RawEntries(
-            QString::fromUtf8(TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/deutsch.lng"))), &problems, "deutsch.lng");
-        const QList<RawEntry> en = RawEntries(
-            QString::fromUtf8(TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/english.lng"))), &problems, "english.lng");
+        const QList<RawEntry> de =
+            RawEntries(QString::fromUtf8(TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/deutsch.lng"))),
+                       &problems, "deutsch.lng");
+        const QList<RawEntry> en =
+            RawEntries(QString::fromUtf8(TestFiles::ReadFile(SourceDir() + QStringLiteral("/lang/english.lng"))),
+                       &problems, "english.lng");
         QHash<QString, QString> english;
         for (const RawEntry& e : en)
             english.insert(e.section.toLower() + QLatin1Char('/') + e.key, e.value);

@@ -31,10 +31,11 @@ namespace {
 QImage Render(const QString& ps)
 {
     const QString png = ps + QStringLiteral(".check.png");
-    const int code = PdfCheck::Run(QStringLiteral("gs"), {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                                                          QStringLiteral("-q"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r50"),
-                                                          QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-                                                          QStringLiteral("-sOutputFile=") + png, ps})
+    const int code = PdfCheck::Run(QStringLiteral("gs"),
+                                   {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                    QStringLiteral("-q"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r50"),
+                                    QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                                    QStringLiteral("-sOutputFile=") + png, ps})
                          .exitCode;
     QImage image(png);
     QFile::remove(png);
@@ -136,7 +137,8 @@ private slots:
         QCOMPARE(m_app->DocumentsCount(), 0);
 
         const QStringList header = HeaderLines(ps);
-        QVERIFY2(!header.isEmpty() && header.first().startsWith(QLatin1String("%!PS-Adobe-3.0")), qPrintable(header.join('\n')));
+        QVERIFY2(!header.isEmpty() && header.first().startsWith(QLatin1String("%!PS-Adobe-3.0")),
+                 qPrintable(header.join('\n')));
         QVERIFY2(header.contains(QStringLiteral("%%Title: ") + fixture), qPrintable(header.join('\n')));
         QVERIFY2(header.contains(QStringLiteral("%%For: ") + platform::UserName()), qPrintable(header.join('\n')));
         QCOMPARE(header.filter(QRegularExpression(QStringLiteral("^%%Creator: \\S"))).size(), 1);
@@ -205,11 +207,13 @@ private slots:
             x = x * 1103515245u + 12345u;
             garbage += char(x >> 24);
         }
-        QTest::newRow("random bytes named .docx") << QStringLiteral("broken.docx") << garbage << QStringLiteral("is not a Word document");
+        QTest::newRow("random bytes named .docx")
+            << QStringLiteral("broken.docx") << garbage << QStringLiteral("is not a Word document");
         QTest::newRow("plain text named .doc") << QStringLiteral("notes.doc") << QByteArray("just a line of text\n")
                                                << QStringLiteral("is not a Word document");
         QTest::newRow("empty file") << QStringLiteral("empty.rtf") << QByteArray() << QStringLiteral("is empty");
-        QTest::newRow("missing file") << QStringLiteral("missing.docx") << QByteArray("-") << QStringLiteral("does not exist");
+        QTest::newRow("missing file") << QStringLiteral("missing.docx") << QByteArray("-")
+                                      << QStringLiteral("does not exist");
     }
 
     void notADocumentIsRefusedClearly()
@@ -252,7 +256,8 @@ private slots:
         doc->PrintOut(false, ps, 0, 1, 0, true);
         doc->Close(false);
         const QString text = PdfCheck::TextOfPostScript(ps);
-        QVERIFY2(text.contains(QStringLiteral("Master text.")) && text.contains(QStringLiteral("Fresh subdocument text.")),
+        QVERIFY2(text.contains(QStringLiteral("Master text."))
+                     && text.contains(QStringLiteral("Fresh subdocument text.")),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Stale cached text.")));
     }

@@ -34,7 +34,8 @@ private slots:
         QTest::addColumn<int>("versionClass");
         QTest::addColumn<QString>("line");
 
-        QTest::newRow("95") << "Word.Application.6" << 0 << QStringLiteral("Winword 95 gefunden - <b>nicht</b> kompatibel");
+        QTest::newRow("95") << "Word.Application.6" << 0
+                            << QStringLiteral("Winword 95 gefunden - <b>nicht</b> kompatibel");
         QTest::newRow("97") << "Word.Application.8" << 1 << "Winword 97 gefunden - kompatibel";
         QTest::newRow("2000") << "Word.Application.9" << 2 << "Winword 2000 gefunden - kompatibel";
         QTest::newRow("XP") << "Word.Application.10" << 3 << "Winword XP gefunden - kompatibel";
@@ -43,7 +44,8 @@ private slots:
         QTest::newRow("7 is no Office version") << "Word.Application.7" << 6 << "unbekanntes Winword gefunden";
         QTest::newRow("newer version") << "Word.Application.14" << 6 << "unbekanntes Winword gefunden";
         QTest::newRow("negative number") << "Word.Application.-12" << 6 << "unbekanntes Winword gefunden";
-        QTest::newRow("only the last dot counts") << "Word.Application.9.12" << 5 << "Winword 2007 gefunden - kompatibel";
+        QTest::newRow("only the last dot counts")
+            << "Word.Application.9.12" << 5 << "Winword 2007 gefunden - kompatibel";
         QTest::newRow("leading zero") << "Word.Application.011" << 4 << "Winword 2003 gefunden - kompatibel";
         QTest::newRow("no dot") << "Word" << 7 << "kein Winword gefunden";
         QTest::newRow("empty value") << "" << 7 << "kein Winword gefunden";

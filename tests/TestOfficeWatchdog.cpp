@@ -84,7 +84,8 @@ private slots:
             // The program side: start the office, tell its id, and die
             // without any chance to clean up.
             auto app = LibreOfficeApplication::Connect(TestEnvironment::DataFolder());
-            std::printf("office %lld\n", static_cast<long long>(static_cast<LibreOfficeApplication*>(app.get())->ProcessId()));
+            std::printf("office %lld\n",
+                        static_cast<long long>(static_cast<LibreOfficeApplication*>(app.get())->ProcessId()));
             std::fflush(stdout);
             ::kill(::getpid(), SIGKILL);
             return;

@@ -24,11 +24,16 @@ class TestOutputCheck : public QObject {
     QString Render(const QString& device, uint8_t format, const QStringList& extra = {})
     {
         const bool pageByPage = format == ofBMP || format == ofJPEG || format == ofPCX;
-        const QString ending = format == ofPDF ? ".pdf" : format == ofBMP ? ".bmp" : format == ofJPEG ? ".jpg" : format == ofPCX ? ".pcx" : ".tif";
+        const QString ending = format == ofPDF    ? ".pdf"
+                               : format == ofBMP  ? ".bmp"
+                               : format == ofJPEG ? ".jpg"
+                               : format == ofPCX  ? ".pcx"
+                                                  : ".tif";
         const QString name = m_dir.filePath(device + (pageByPage ? "-%d" : "") + ending);
         const PdfCheck::ToolResult r = PdfCheck::Run(
-            QStringLiteral("gs"), QStringList{"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-r40", "-sDEVICE=" + device, "-sOutputFile=" + name}
-                                      + extra + QStringList{TestEnvironment::FixturePath(QStringLiteral("threepages.ps"))});
+            QStringLiteral("gs"),
+            QStringList{"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-r40", "-sDEVICE=" + device, "-sOutputFile=" + name}
+                + extra + QStringList{TestEnvironment::FixturePath(QStringLiteral("threepages.ps"))});
         if (r.exitCode != 0)
             qWarning("%s", r.output.constData());
         return pageByPage ? m_dir.filePath(device + "-1" + ending) : name;
@@ -46,7 +51,8 @@ private slots:
             QTest::newRow(d) << d << int(ofJPEG);
         for (const char* d : {"pcxmono", "pcxgray", "pcx16", "pcx256", "pcx24b"})
             QTest::newRow(d) << d << int(ofPCX);
-        for (const char* d : {"tiff12nc", "tiff24nc", "tiffcrle", "tiffg3", "tiffg32d", "tiffg4", "tifflzw", "tiffpack"})
+        for (const char* d :
+             {"tiff12nc", "tiff24nc", "tiffcrle", "tiffg3", "tiffg32d", "tiffg4", "tifflzw", "tiffpack"})
             QTest::newRow(d) << d << int(ofTIFF);
     }
 
@@ -64,14 +70,16 @@ private slots:
         const QString cut = m_dir.filePath(QStringLiteral("cut-") + QFileInfo(file).fileName());
         for (const qsizetype length : {qsizetype(0), whole.size() / 2, whole.size() - 16}) {
             QVERIFY(WriteFile(cut, whole.left(length)));
-            QVERIFY2(!OutputProblem(cut, uint8_t(format)).isEmpty(), qPrintable(QStringLiteral("%1 cut at %2").arg(device).arg(length)));
+            QVERIFY2(!OutputProblem(cut, uint8_t(format)).isEmpty(),
+                     qPrintable(QStringLiteral("%1 cut at %2").arg(device).arg(length)));
         }
     }
 
     void encryptedPdfOpensWithItsPassword()
     {
-        const QString file = Render(QStringLiteral("pdfwrite"), ofPDF,
-                                    {"-sOwnerPassword=owner7", "-sUserPassword=user7", "-dEncryptionR=3", "-dKeyLength=128"});
+        const QString file =
+            Render(QStringLiteral("pdfwrite"), ofPDF,
+                   {"-sOwnerPassword=owner7", "-sUserPassword=user7", "-dEncryptionR=3", "-dKeyLength=128"});
         QCOMPARE(OutputProblem(file, ofPDF, "user7"), QString());
         QVERIFY(!OutputProblem(file, ofPDF, "wrong").isEmpty());
         QVERIFY(!OutputProblem(file, ofPDF).isEmpty());

@@ -35,10 +35,12 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("new folder") << QStringList{"/a", "/b"} << "/c" << QStringList{"/c", "/a", "/b"};
-        QTest::newRow("known folder moves up") << QStringList{"/a", "/b", "/c"} << "/c" << QStringList{"/c", "/a", "/b"};
+        QTest::newRow("known folder moves up")
+            << QStringList{"/a", "/b", "/c"} << "/c" << QStringList{"/c", "/a", "/b"};
         QTest::newRow("letter case does not make another folder")
             << QStringList{"/a", "/Daten"} << "/daten" << QStringList{"/daten", "/a"};
-        QTest::newRow("older duplicates go too") << QStringList{"/a", "/b", "/A"} << "/c" << QStringList{"/c", "/a", "/b"};
+        QTest::newRow("older duplicates go too")
+            << QStringList{"/a", "/b", "/A"} << "/c" << QStringList{"/c", "/a", "/b"};
     }
     void historyPutsTheChoiceFirstOnce()
     {

@@ -105,13 +105,20 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("outputPath");
         QTest::addColumn<QString>("title");
-        QTest::newRow("name without extension") << 0 << "/out/report.doc" << "report";
-        QTest::newRow("only the last extension") << 0 << "/out/a.b.doc" << "a.b";
-        QTest::newRow("no extension") << 0 << "/out/report" << "report";
-        QTest::newRow("dot only in the folder") << 0 << "/out.d/report" << "report";
-        QTest::newRow("prefix and suffix") << 1 << "/out/report.doc" << "Pre report Suf";
-        QTest::newRow("fixed") << 2 << "/out/report.doc" << "Fixed Title";
-        QTest::newRow("other mode") << 3 << "/out/report.doc" << "";
+        QTest::newRow("name without extension") << 0 << "/out/report.doc"
+                                                << "report";
+        QTest::newRow("only the last extension") << 0 << "/out/a.b.doc"
+                                                 << "a.b";
+        QTest::newRow("no extension") << 0 << "/out/report"
+                                      << "report";
+        QTest::newRow("dot only in the folder") << 0 << "/out.d/report"
+                                                << "report";
+        QTest::newRow("prefix and suffix") << 1 << "/out/report.doc"
+                                           << "Pre report Suf";
+        QTest::newRow("fixed") << 2 << "/out/report.doc"
+                               << "Fixed Title";
+        QTest::newRow("other mode") << 3 << "/out/report.doc"
+                                    << "";
     }
     void docTitle()
     {
@@ -126,10 +133,7 @@ private slots:
         QCOMPARE(GetDocTitle(s, outputPath), title);
     }
 
-    void creatorNamesTheProgram()
-    {
-        QVERIFY(Creator().startsWith("%%Creator: Kalvinora"));
-    }
+    void creatorNamesTheProgram() { QVERIFY(Creator().startsWith("%%Creator: Kalvinora")); }
 
     void rewritesTheHeader_data()
     {
@@ -138,18 +142,23 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
 
         const QByteArray title = "%%Title: report";
-        QTest::newRow("driver header") << QByteArray("%!PS-Adobe-3.0\r\n%%Title: Microsoft Word - report.doc\r\n%%Creator: PScript5.dll Version 5.2\r\n%%For: user\r\n%%EndComments\r\nshowpage\r\n")
-                                       << QString() << Crlf({"%!PS-Adobe-3.0", title, Creator(), "%%For: user", "%%EndComments", "showpage"});
-        QTest::newRow("lower and mixed case") << QByteArray("%%title: x\n%%CrEaToR: y\n")
-                                              << QString() << Crlf({title, Creator()});
-        QTest::newRow("second title stays") << QByteArray("%%Title: a\n%%Creator: b\n%%Title: embedded\n%%Creator: embedded\n")
-                                            << QString() << Crlf({title, Creator(), "%%Title: embedded", "%%Creator: embedded"});
-        QTest::newRow("no creator, scanned to the end") << QByteArray("%!PS\n%%Title: a\nx\n%%Title: b\n")
-                                                        << QString() << Crlf({"%!PS", title, "x", "%%Title: b"});
+        QTest::newRow("driver header") << QByteArray(
+            "%!PS-Adobe-3.0\r\n%%Title: Microsoft Word - report.doc\r\n%%Creator: PScript5.dll Version 5.2\r\n%%For: user\r\n%%EndComments\r\nshowpage\r\n")
+                                       << QString()
+                                       << Crlf({"%!PS-Adobe-3.0", title, Creator(), "%%For: user", "%%EndComments",
+                                                "showpage"});
+        QTest::newRow("lower and mixed case")
+            << QByteArray("%%title: x\n%%CrEaToR: y\n") << QString() << Crlf({title, Creator()});
+        QTest::newRow("second title stays")
+            << QByteArray("%%Title: a\n%%Creator: b\n%%Title: embedded\n%%Creator: embedded\n") << QString()
+            << Crlf({title, Creator(), "%%Title: embedded", "%%Creator: embedded"});
+        QTest::newRow("no creator, scanned to the end")
+            << QByteArray("%!PS\n%%Title: a\nx\n%%Title: b\n") << QString() << Crlf({"%!PS", title, "x", "%%Title: b"});
         QTest::newRow("LF only") << QByteArray("a\nb\n\nc") << QString() << Crlf({"a", "b", "", "c"});
         QTest::newRow("lone CR dropped") << QByteArray("a\rb\r\nc\r") << QString() << Crlf({"ab", "c"});
         QTest::newRow("tag without blank") << QByteArray("%%Title:x\n") << QString() << Crlf({title});
-        QTest::newRow("short lines") << QByteArray("%%\n%%Title\n%%TITLE:\n") << QString() << Crlf({"%%", "%%Title", title});
+        QTest::newRow("short lines") << QByteArray("%%\n%%Title\n%%TITLE:\n") << QString()
+                                     << Crlf({"%%", "%%Title", title});
         QTest::newRow("tag not at the line start") << QByteArray(" %%Title: a\n") << QString() << Crlf({" %%Title: a"});
         QTest::newRow("owner replaced once") << QByteArray("%%For: user\n%%for: other\n") << QStringLiteral("Anna")
                                              << Crlf({"%%For: Anna", "%%for: other"});
@@ -165,7 +174,8 @@ private slots:
         SetPSFileTags(path, owner, QStringLiteral("report"));
         QCOMPARE(ReadFile(path), expected);
         VerifyNoCompanions(path);
-        QCOMPARE(LogMessages(), (QStringList{QStringLiteral("Begin SetPSFileTags ") + path, QStringLiteral("End SetPSFileTags ") + path}));
+        QCOMPARE(LogMessages(), (QStringList{QStringLiteral("Begin SetPSFileTags ") + path,
+                                             QStringLiteral("End SetPSFileTags ") + path}));
     }
 
     void emptyFixedTitle()
@@ -221,7 +231,8 @@ private slots:
     void endOfTextMarkLeavesTheFileAlone_data()
     {
         QTest::addColumn<QByteArray>("input");
-        QTest::newRow("inside") << QByteArray("%%Title: a\nbinary\x1a" "rest\n");
+        QTest::newRow("inside") << QByteArray("%%Title: a\nbinary\x1a"
+                                              "rest\n");
         QTest::newRow("last byte") << QByteArray("%%Title: a\nx\n\x1a");
         // Far beyond the first read blocks, where whole blocks are copied at once.
         QByteArray crlf = CrLfFile(3 << 20);
@@ -297,8 +308,9 @@ private slots:
             QCOMPARE(ReadFile(path), QByteArray("%%Title: report\r\n"));
         } else {
             QCOMPARE(ReadFile(path), input);
-            QCOMPARE(LogMessages(), (QStringList{QStringLiteral("Begin SetPSFileTags ") + path,
-                                                 QStringLiteral("Abbruch SetPSFileTags: %1 %2").arg(input.size()).arg(freeBytes)}));
+            QCOMPARE(LogMessages(),
+                     (QStringList{QStringLiteral("Begin SetPSFileTags ") + path,
+                                  QStringLiteral("Abbruch SetPSFileTags: %1 %2").arg(input.size()).arg(freeBytes)}));
         }
         VerifyNoCompanions(path);
     }
@@ -401,8 +413,9 @@ private slots:
         QVERIFY(actual.size() < input.size() - (32 << 10));
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-        QVERIFY2(qint64(info.st_blocks) * 512 < input.size(),
-                 qPrintable(QStringLiteral("%1 bytes taken for %2").arg(qint64(info.st_blocks) * 512).arg(actual.size())));
+        QVERIFY2(
+            qint64(info.st_blocks) * 512 < input.size(),
+            qPrintable(QStringLiteral("%1 bytes taken for %2").arg(qint64(info.st_blocks) * 512).arg(actual.size())));
     }
 
     void bodyAfterTheHeader_data()
@@ -463,8 +476,10 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::newRow("folder with blank") << "work dir" << "report.ps";
-        QTest::newRow("name with blank") << "work" << "my report.ps";
+        QTest::newRow("folder with blank") << "work dir"
+                                           << "report.ps";
+        QTest::newRow("name with blank") << "work"
+                                         << "my report.ps";
     }
     void taggingThroughAnAliasChangesTheRealFile()
     {

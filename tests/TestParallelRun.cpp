@@ -44,10 +44,10 @@ namespace {
 // or, when it chooses, as literal strings with escapes.
 QByteArray WithoutStamps(QByteArray pdf)
 {
-    static const QRegularExpression stamps(QStringLiteral(
-        R"(\(D:[0-9+\-Z']+\)|/ID\s*\[\s*(?:<[0-9A-Fa-f]+>|\((?:\\.|[^\\()])*\))\s*)"
-        R"((?:<[0-9A-Fa-f]+>|\((?:\\.|[^\\()])*\))\s*\]|uuid:[0-9a-fA-F\-]+|)"
-        R"(<(xmp:CreateDate|xmp:ModifyDate|xmp:MetadataDate)>[^<]*</\1>)"));
+    static const QRegularExpression stamps(
+        QStringLiteral(R"(\(D:[0-9+\-Z']+\)|/ID\s*\[\s*(?:<[0-9A-Fa-f]+>|\((?:\\.|[^\\()])*\))\s*)"
+                       R"((?:<[0-9A-Fa-f]+>|\((?:\\.|[^\\()])*\))\s*\]|uuid:[0-9a-fA-F\-]+|)"
+                       R"(<(xmp:CreateDate|xmp:ModifyDate|xmp:MetadataDate)>[^<]*</\1>)"));
     QString text = QString::fromLatin1(pdf);
     text.replace(stamps, QStringLiteral("#"));
     return text.toLatin1();
@@ -66,7 +66,8 @@ QMap<QString, QByteArray> OutputsIn(const QString& folder)
             outputs.insert(info.fileName(), WithoutStamps(bytes));
         } else {
             // A TIFF's DateTime tag: "YYYY:MM:DD HH:MM:SS".
-            static const QRegularExpression dateTime(QStringLiteral("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
+            static const QRegularExpression dateTime(
+                QStringLiteral("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
             QString text = QString::fromLatin1(bytes);
             if (info.suffix() == QLatin1String("tif"))
                 text.replace(dateTime, QStringLiteral("0000:00:00 00:00:00"));
@@ -106,7 +107,8 @@ class TestParallelRun : public QObject {
         QStringList files;
         for (const QString& name : names) {
             files << Path(name);
-            WritePostScript(files.last(), {name + QStringLiteral(" page one"), name + QStringLiteral(" page two")}, name);
+            WritePostScript(files.last(), {name + QStringLiteral(" page one"), name + QStringLiteral(" page two")},
+                            name);
         }
         return files;
     }
@@ -172,7 +174,8 @@ private slots:
             }
         }
         files << PostScripts({"first.ps", "second.ps", "third.ps"});
-        for (const QString& name : {QStringLiteral("photo.jpg"), QStringLiteral("drawing.png"), QStringLiteral("wide.png")}) {
+        for (const QString& name :
+             {QStringLiteral("photo.jpg"), QStringLiteral("drawing.png"), QStringLiteral("wide.png")}) {
             files << Path(name);
             QVERIFY(WritePicture(files.last(), name == QLatin1String("wide.png") ? QSize(300, 100) : QSize(120, 160),
                                  QColor(20 * int(files.size()), 90, 160)));
@@ -244,7 +247,8 @@ private slots:
         QStringList sorted[2] = {StableLines(logs[0]), StableLines(logs[1])};
         for (QStringList& lines : sorted) {
             for (QString& line : lines)
-                line.replace(QRegularExpression(QStringLiteral("/out[01]/|/out[01]$|/links/run-[^/]+/")), QStringLiteral("/out/"));
+                line.replace(QRegularExpression(QStringLiteral("/out[01]/|/out[01]$|/links/run-[^/]+/")),
+                             QStringLiteral("/out/"));
             lines.sort();
         }
         QCOMPARE(sorted[1], sorted[0]);
@@ -255,7 +259,9 @@ private slots:
         const QStringList lines = logs[1];
         QVERIFY(lines.size() > 10);
         QCOMPARE(lines[1], QStringLiteral("Start"));
-        QVERIFY2(lines.last().startsWith(QStringLiteral("Löschen: ")) || lines.last().startsWith(QLatin1String("Rename to bak: ")), qPrintable(lines.last()));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Löschen: "))
+                     || lines.last().startsWith(QLatin1String("Rename to bak: ")),
+                 qPrintable(lines.last()));
         QString item;
         QSet<QString> seen;
         for (const QString& line : lines) {
@@ -274,12 +280,14 @@ private slots:
             if (named.isEmpty() || (item.isEmpty() && !starts) || line.startsWith(QStringLiteral("Löschen: ")))
                 continue;
             if (starts) {
-                QVERIFY2(!seen.contains(named), qPrintable(named + QStringLiteral(" starts twice:\n") + lines.join('\n')));
+                QVERIFY2(!seen.contains(named),
+                         qPrintable(named + QStringLiteral(" starts twice:\n") + lines.join('\n')));
                 seen.insert(named);
                 item = named;
             }
-            QVERIFY2(named == item, qPrintable(QStringLiteral("line of %1 among those of %2: %3\n").arg(named, item, line)
-                                               + lines.join('\n')));
+            QVERIFY2(named == item,
+                     qPrintable(QStringLiteral("line of %1 among those of %2: %3\n").arg(named, item, line)
+                                + lines.join('\n')));
         }
         QCOMPARE(seen.size(), qsizetype(files.size()));
     }
@@ -289,7 +297,8 @@ private slots:
         QStringList files = PostScripts({"one.ps", "two.ps", "three.ps", "four.ps", "five.ps"});
         // The third is broken PostScript: Ghostscript fails on it while the
         // others run beside it.
-        QVERIFY(TestFiles::WriteFile(files[2], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
+        QVERIFY(TestFiles::WriteFile(files[2],
+                                     "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
         ProgramState s = StateFor(files);
         s.Jobs = 3;
         TestRunWindow w;
@@ -299,7 +308,8 @@ private slots:
         QVERIFY2(r.Failures.first().startsWith(files[2] + QStringLiteral(": ")), qPrintable(r.Failures.first()));
         QVERIFY2(r.Failures.first().contains(QStringLiteral("notanoperator")), qPrintable(r.Failures.first()));
         for (int i = 0; i < files.size(); ++i)
-            QCOMPARE(QFileInfo::exists(QString(files[i]).replace(QStringLiteral(".ps"), QStringLiteral(".pdf"))), i != 2);
+            QCOMPARE(QFileInfo::exists(QString(files[i]).replace(QStringLiteral(".ps"), QStringLiteral(".pdf"))),
+                     i != 2);
         QCOMPARE(r.Outputs.size(), qsizetype(4));
         const QStringList messages = Messages();
         QCOMPARE(messages.size(), qsizetype(2));
@@ -320,9 +330,11 @@ private slots:
         const QString bin = Path(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
         const QString tool = bin + QStringLiteral("/pdftops");
-        QVERIFY(TestFiles::WriteProgram(tool, QStringLiteral("#!/bin/sh\nif mkdir '%1/hung' 2>/dev/null; then exec sleep 60; fi\nexec '%2' \"$@\"\n")
-                                                  .arg(bin, realTool)
-                                                  .toUtf8()));
+        QVERIFY(TestFiles::WriteProgram(
+            tool,
+            QStringLiteral("#!/bin/sh\nif mkdir '%1/hung' 2>/dev/null; then exec sleep 60; fi\nexec '%2' \"$@\"\n")
+                .arg(bin, realTool)
+                .toUtf8()));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ':' + path);
         const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
@@ -350,7 +362,8 @@ private slots:
             QVERIFY(!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "sleep");
         }
         const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY2(left.filter(QRegularExpression(QStringLiteral("\\.ps$|^\\.kalvinora"))).isEmpty(), qPrintable(left.join(' ')));
+        QVERIFY2(left.filter(QRegularExpression(QStringLiteral("\\.ps$|^\\.kalvinora"))).isEmpty(),
+                 qPrintable(left.join(' ')));
     }
 
     void outputOfTwoFilesGoesToTheFirstThatWritesIt_data()
@@ -375,7 +388,8 @@ private slots:
         const QStringList files{Path(QStringLiteral("a/same.ps")), Path(QStringLiteral("b/same.ps"))};
         WritePostScript(files[0], {QStringLiteral("first")}, QStringLiteral("first"));
         if (firstFails)
-            QVERIFY(TestFiles::WriteFile(files[0], "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
+            QVERIFY(TestFiles::WriteFile(files[0],
+                                         "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n1 2 3 notanoperator\nshowpage\n"));
         WritePostScript(files[1], {QStringLiteral("second")}, QStringLiteral("second"));
         const QString out = Path(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
@@ -387,8 +401,10 @@ private slots:
 
         QCOMPARE(r.SuccessCount, 1);
         QCOMPARE(r.Failures.size(), qsizetype(1));
-        QVERIFY2(r.Failures.first().startsWith(files[firstFails ? 0 : 1] + QStringLiteral(": ")), qPrintable(r.Failures.first()));
-        QCOMPARE(PdfCheck::Words(out + QStringLiteral("/same.pdf")), QStringList{firstFails ? QStringLiteral("second") : QStringLiteral("first")});
+        QVERIFY2(r.Failures.first().startsWith(files[firstFails ? 0 : 1] + QStringLiteral(": ")),
+                 qPrintable(r.Failures.first()));
+        QCOMPARE(PdfCheck::Words(out + QStringLiteral("/same.pdf")),
+                 QStringList{firstFails ? QStringLiteral("second") : QStringLiteral("first")});
     }
 
     void cancelAndTimeLimitEndEveryJob_data()
@@ -427,11 +443,13 @@ private slots:
         QCOMPARE(r.Cancelled, cancel);
         QCOMPARE(r.SuccessCount, 0);
         // Every file that started is reported by name as ended.
-        const QStringList around = JobStoppedMessage(QStringLiteral("\x01"), !cancel, s.JobTimeout).split(QLatin1Char('\x01'));
+        const QStringList around =
+            JobStoppedMessage(QStringLiteral("\x01"), !cancel, s.JobTimeout).split(QLatin1Char('\x01'));
         QVERIFY(r.Failures.size() >= 3);
         for (int i = 0; i < r.Failures.size(); ++i) {
             QVERIFY2(r.Failures[i].startsWith(files[i] + QStringLiteral(": ")), qPrintable(r.Failures[i]));
-            QVERIFY2(r.Failures[i].contains(around.first()) && r.Failures[i].endsWith(around.last()), qPrintable(r.Failures[i]));
+            QVERIFY2(r.Failures[i].contains(around.first()) && r.Failures[i].endsWith(around.last()),
+                     qPrintable(r.Failures[i]));
         }
         if (!cancel) {
             QCOMPARE(r.Failures.size(), qsizetype(4));

@@ -77,10 +77,14 @@ void TestPdfDocument::inspect_data()
 
     QTest::newRow("unencrypted") << "plain.pdf" << QByteArray() << true << 3 << false << 0 << 0 << false << 0;
     QTest::newRow("40-bit, no password") << "rc4-40.pdf" << QByteArray() << false << 0 << true << 0 << 0 << true << 0;
-    QTest::newRow("40-bit, wrong password") << "rc4-40.pdf" << QByteArray("usr") << false << 0 << true << 0 << 0 << true << 0;
-    QTest::newRow("40-bit, open password") << "rc4-40.pdf" << QByteArray("user") << true << 3 << true << 1 << 2 << true << -64;
-    QTest::newRow("40-bit, owner password") << "rc4-40.pdf" << QByteArray("owner") << true << 3 << true << 1 << 2 << true << -64;
-    QTest::newRow("128-bit, no open password") << "rc4-128.pdf" << QByteArray() << true << 3 << true << 2 << 3 << false << -3904;
+    QTest::newRow("40-bit, wrong password")
+        << "rc4-40.pdf" << QByteArray("usr") << false << 0 << true << 0 << 0 << true << 0;
+    QTest::newRow("40-bit, open password")
+        << "rc4-40.pdf" << QByteArray("user") << true << 3 << true << 1 << 2 << true << -64;
+    QTest::newRow("40-bit, owner password")
+        << "rc4-40.pdf" << QByteArray("owner") << true << 3 << true << 1 << 2 << true << -64;
+    QTest::newRow("128-bit, no open password")
+        << "rc4-128.pdf" << QByteArray() << true << 3 << true << 2 << 3 << false << -3904;
     QTest::newRow("truncated") << "truncated.pdf" << QByteArray() << false << 0 << false << 0 << 0 << false << 0;
     QTest::newRow("not a PDF") << "notpdf.pdf" << QByteArray() << false << 0 << false << 0 << 0 << false << 0;
     QTest::newRow("missing") << "missing.pdf" << QByteArray() << false << 0 << false << 0 << 0 << false << 0;
@@ -132,9 +136,9 @@ void TestPdfDocument::encrypt_data()
                                       << QStringList{"extract for any purpose: not allowed",
                                                      "extract for accessibility: allowed",
                                                      "print high resolution: allowed"};
-    QTest::newRow("AES-256, all denied, no open password") << c256 << QByteArray() << -3904 << 5 << 6 << "AESv3"
-                                                           << QStringList{"print low resolution: not allowed",
-                                                                          "modify annotations: not allowed"};
+    QTest::newRow("AES-256, all denied, no open password")
+        << c256 << QByteArray() << -3904 << 5 << 6 << "AESv3"
+        << QStringList{"print low resolution: not allowed", "modify annotations: not allowed"};
 }
 
 void TestPdfDocument::encrypt()
@@ -207,7 +211,10 @@ void TestPdfDocument::passwordBytes_data()
     const int none = platform::PdfPasswordBytes::None, character = platform::PdfPasswordBytes::Character,
               length = platform::PdfPasswordBytes::Length;
     QTest::newRow("RC4 ASCII") << rc4 << "Secret42" << QByteArray("Secret42") << none << "";
-    QTest::newRow("RC4 umlauts are Latin-1") << rc4 << "Grüße" << QByteArray("Gr\xFC\xDF" "e") << none << "";
+    QTest::newRow("RC4 umlauts are Latin-1") << rc4 << "Grüße"
+                                             << QByteArray("Gr\xFC\xDF"
+                                                           "e")
+                                             << none << "";
     QTest::newRow("RC4 euro sign is PDFDocEncoding's") << rc4 << "5€" << QByteArray("5\xA0") << none << "";
     QTest::newRow("RC4 Cyrillic cannot be held") << rc4 << "Отчёт" << QByteArray() << character << "О";
     QTest::newRow("RC4 tab") << rc4 << "a\tb" << QByteArray() << character << "\t";
@@ -215,16 +222,23 @@ void TestPdfDocument::passwordBytes_data()
     QTest::newRow("RC4 33 characters") << rc4 << QString(33, 'x') << QByteArray(33, 'x') << length << "";
     QTest::newRow("AES umlauts are UTF-8") << aes << "Grüße" << QString("Grüße").toUtf8() << none << "";
     QTest::newRow("AES Cyrillic") << aes << "Отчёт" << QString("Отчёт").toUtf8() << none << "";
-    QTest::newRow("AES decomposed umlaut is composed") << aes << QString("u\u0308") << QString("ü").toUtf8() << none << "";
-    QTest::newRow("AES ligature and no-break space") << aes << QString("\uFB01x\u00A0y") << QByteArray("fix y") << none << "";
+    QTest::newRow("AES decomposed umlaut is composed")
+        << aes << QString("u\u0308") << QString("ü").toUtf8() << none << "";
+    QTest::newRow("AES ligature and no-break space")
+        << aes << QString("\uFB01x\u00A0y") << QByteArray("fix y") << none << "";
     QTest::newRow("AES soft hyphen vanishes") << aes << QString("ab\u00ADc") << QByteArray("abc") << none << "";
-    QTest::newRow("AES control character") << aes << "a\x07" "b" << QByteArray() << character << "\x07";
+    QTest::newRow("AES control character") << aes
+                                           << "a\x07"
+                                              "b"
+                                           << QByteArray() << character << "\x07";
     QTest::newRow("AES private use") << aes << QString("a\uE000") << QByteArray() << character << QString("\uE000");
-    QTest::newRow("AES mixed directions") << aes << QString("a\u05D0") << QByteArray() << character << QString("a\u05D0");
-    QTest::newRow("AES right to left") << aes << QString("\u05D0\u05D1") << QString("\u05D0\u05D1").toUtf8() << none << "";
+    QTest::newRow("AES mixed directions")
+        << aes << QString("a\u05D0") << QByteArray() << character << QString("a\u05D0");
+    QTest::newRow("AES right to left") << aes << QString("\u05D0\u05D1") << QString("\u05D0\u05D1").toUtf8() << none
+                                       << "";
     QTest::newRow("AES 127 bytes") << aes << QString(127, 'x') << QByteArray(127, 'x') << none << "";
-    QTest::newRow("AES 64 umlauts are 128 bytes") << aes << QString(64, QChar(0xFC)) << QString(64, QChar(0xFC)).toUtf8()
-                                                  << length << "";
+    QTest::newRow("AES 64 umlauts are 128 bytes")
+        << aes << QString(64, QChar(0xFC)) << QString(64, QChar(0xFC)).toUtf8() << length << "";
 }
 
 void TestPdfDocument::passwordBytes()

@@ -64,8 +64,8 @@ QRgb OverWhite(QRgb c)
 
 bool Near(QRgb a, QRgb b, int tolerance)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(lines.first(), QByteArray("%!PS-Adobe-3.0"));
         QVERIFY(lines.contains("%%Title: Urlaub am Meer.png  %%EOF"));
         const platform::ProgramVersion version = platform::CompiledVersion();
-        const QByteArray creator = "%%Creator: Kalvinora " + QByteArray::number(version.major) + "." +
-                                   QByteArray::number(version.minor) + " build " + QByteArray::number(version.build);
+        const QByteArray creator = "%%Creator: Kalvinora " + QByteArray::number(version.major) + "."
+                                   + QByteArray::number(version.minor) + " build " + QByteArray::number(version.build);
         QVERIFY(std::any_of(lines.begin(), lines.end(), [&](const QByteArray& l) { return l == creator; }));
         QVERIFY(lines.contains("%%For: " + platform::UserName().toUtf8()));
         QVERIFY(std::any_of(lines.begin(), lines.end(),
@@ -138,8 +138,8 @@ private slots:
     {
         QImage solid(4, 4, QImage::Format_RGB32);
         solid.fill(Qt::black);
-        const QString ps =
-            PrintOne("utf8.ps", PrintPicture{solid, {}}, QRect(0, 0, 100, 100), false, QStringLiteral("Strandkörbe.png"));
+        const QString ps = PrintOne("utf8.ps", PrintPicture{solid, {}}, QRect(0, 0, 100, 100), false,
+                                    QStringLiteral("Strandkörbe.png"));
         const QList<QByteArray> lines = TestFiles::ReadFile(ps).split('\n');
         QVERIFY(lines.contains(QStringLiteral("%%Title: Strandkörbe.png").toUtf8()));
         // The file is no longer 7-bit text, and says so.
@@ -180,8 +180,14 @@ private slots:
         const QRect expected(qRound(target.x() / 12.0), qRound(target.y() / 12.0), qRound(target.width() / 12.0),
                              qRound(target.height() / 12.0));
         const QString where = QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
-                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                                  .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+                                  .arg(ink.x())
+                                  .arg(ink.y())
+                                  .arg(ink.width())
+                                  .arg(ink.height())
+                                  .arg(expected.x())
+                                  .arg(expected.y())
+                                  .arg(expected.width())
+                                  .arg(expected.height());
         QVERIFY2(std::abs(ink.left() - expected.left()) <= 2, qPrintable(where));
         QVERIFY2(std::abs(ink.top() - expected.top()) <= 2, qPrintable(where));
         QVERIFY2(std::abs(ink.width() - expected.width()) <= 2, qPrintable(where));
@@ -198,13 +204,14 @@ private slots:
         const QImage colours = Halves(QColor(200, 40, 40), QColor(40, 60, 200));
         QTest::newRow("colour") << JpegBytes(colours, false) << QColor(200, 40, 40) << QColor(40, 60, 200) << 12;
         QTest::newRow("progressive") << JpegBytes(colours, true) << QColor(200, 40, 40) << QColor(40, 60, 200) << 12;
-        const QImage grey = Halves(QColor(50, 50, 50), QColor(200, 200, 200)).convertToFormat(QImage::Format_Grayscale8);
+        const QImage grey =
+            Halves(QColor(50, 50, 50), QColor(200, 200, 200)).convertToFormat(QImage::Format_Grayscale8);
         QTest::newRow("grey") << JpegBytes(grey, false) << QColor(50, 50, 50) << QColor(200, 200, 200) << 8;
         // CMYK as Adobe's programs store it: inverted, with an Adobe marker;
         // red on the left, green on the right. Converted to the screen
         // through Ghostscript's colour management, so only roughly.
-        QTest::newRow("adobe cmyk") << TestFiles::ReadFile(TestEnvironment::FixturePath("cmyk-adobe.jpg")) << QColor(237, 28, 36)
-                                    << QColor(0, 166, 81) << 40;
+        QTest::newRow("adobe cmyk") << TestFiles::ReadFile(TestEnvironment::FixturePath("cmyk-adobe.jpg"))
+                                    << QColor(237, 28, 36) << QColor(0, 166, 81) << 40;
     }
 
     void jpegDataGoesThroughUnchanged()
@@ -302,8 +309,8 @@ private slots:
         QVERIFY(!page.isNull());
 
         // Qt reads premultiplied pixels back as they are stored.
-        QImage original = image.format() == QImage::Format_Grayscale16 ? image.convertToFormat(QImage::Format_Grayscale8)
-                                                                          : image;
+        QImage original =
+            image.format() == QImage::Format_Grayscale16 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
         original = original.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -311,7 +318,9 @@ private slots:
                 const QRgb got = page.pixel(120 + 8 * x + 4, 120 + 8 * y + 4);
                 if (!Near(got, expected, image.format() == QImage::Format_ARGB32_Premultiplied ? 1 : 0))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                         .arg(x).arg(y).arg(QColor(got).name(), QColor(expected).name())));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(QColor(got).name(), QColor(expected).name())));
             }
         }
     }

@@ -25,7 +25,10 @@ public:
     ProgramState& State() override { return state; }
 };
 
-QString Version(const TGhostscript* gs) { return gs ? QStringLiteral("%1.%2").arg(gs->Major).arg(gs->Minor) : QString(); }
+QString Version(const TGhostscript* gs)
+{
+    return gs ? QStringLiteral("%1.%2").arg(gs->Major).arg(gs->Minor) : QString();
+}
 
 }  // namespace
 
@@ -48,8 +51,8 @@ class TestProgramStart : public QObject {
         QDir().mkpath(dir);
         if (!TestFiles::WriteProgram(dir + QStringLiteral("gs"), "#!/bin/sh\nexit 0\n"))
             return QString();
-        registry.SetString(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\GPL Ghostscript\\") + version, QStringLiteral("GS_DLL"),
-                           dir + QStringLiteral("libgs.so"));
+        registry.SetString(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\GPL Ghostscript\\") + version,
+                           QStringLiteral("GS_DLL"), dir + QStringLiteral("libgs.so"));
         return dir + QStringLiteral("gs");
     }
 
@@ -77,9 +80,15 @@ private slots:
         QTest::addColumn<QString>("storedPrinter");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("printerKeyWasEmpty");
-        QTest::newRow("stored installation") << "8.54" << "Büro" << "8.54" << false;
-        QTest::newRow("removed installation: the default") << "removed" << "Büro" << "8.14" << false;
-        QTest::newRow("nothing stored: the default") << "" << "" << "8.14" << true;
+        QTest::newRow("stored installation") << "8.54"
+                                             << "Büro"
+                                             << "8.54" << false;
+        QTest::newRow("removed installation: the default") << "removed"
+                                                           << "Büro"
+                                                           << "8.14" << false;
+        QTest::newRow("nothing stored: the default") << ""
+                                                     << ""
+                                                     << "8.14" << true;
     }
     void storedInstallationAndPrinter()
     {
@@ -92,7 +101,8 @@ private slots:
             if (storedGs == QLatin1String("8.54"))
                 ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("GS"), m_gs854);
             else if (storedGs == QLatin1String("removed"))
-                ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("GS"), m_root.path() + QStringLiteral("/gone/bin/gs"));
+                ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("GS"),
+                                m_root.path() + QStringLiteral("/gone/bin/gs"));
             if (!storedPrinter.isEmpty())
                 ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("Printer"), storedPrinter);
             ini.UpdateFile();
@@ -140,7 +150,8 @@ private slots:
         LoadProgramSettings(host);
         host.state.SaveAllowed = true;
         SaveSettings(host);
-        QCOMPARE(TMyIniFile(settingsFile()).ReadString(QStringLiteral("Allgemein"), QStringLiteral("GS"), QString()), m_gs854);
+        QCOMPARE(TMyIniFile(settingsFile()).ReadString(QStringLiteral("Allgemein"), QStringLiteral("GS"), QString()),
+                 m_gs854);
         QVERIFY(!host.state.GhostscriptPool);
         QVERIFY(!host.state.ChosenGhostscript);
         // Without the list nothing is chosen, and nothing fails.

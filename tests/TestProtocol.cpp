@@ -159,9 +159,11 @@ private slots:
     {
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("afternoon") << QDateTime(QDate(2008, 12, 9), QTime(14, 3, 27)) << QStringLiteral("09.12.2008 14:03:27");
+        QTest::newRow("afternoon") << QDateTime(QDate(2008, 12, 9), QTime(14, 3, 27))
+                                   << QStringLiteral("09.12.2008 14:03:27");
         QTest::newRow("midnight") << QDateTime(QDate(2008, 12, 9), QTime(0, 0, 0)) << QStringLiteral("09.12.2008");
-        QTest::newRow("one second past") << QDateTime(QDate(2008, 12, 9), QTime(0, 0, 1)) << QStringLiteral("09.12.2008 00:00:01");
+        QTest::newRow("one second past") << QDateTime(QDate(2008, 12, 9), QTime(0, 0, 1))
+                                         << QStringLiteral("09.12.2008 00:00:01");
     }
 
     void timestampFormat()

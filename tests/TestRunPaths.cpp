@@ -21,11 +21,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("document") << "/home/u/report.docx" << "/home/u/report.ps";
-        QTest::newRow("only the last extension") << "/home/u/archive.tar.gz" << "/home/u/archive.tar.ps";
-        QTest::newRow("dot in a folder, none in the name") << "/home/u.v/README" << "/home/u.v/README.ps";
-        QTest::newRow("upper case") << "/home/u/PHOTO.JPEG" << "/home/u/PHOTO.ps";
-        QTest::newRow("blank and euro kept") << "/home/u/my re=port€.doc" << "/home/u/my re=port€.ps";
+        QTest::newRow("document") << "/home/u/report.docx"
+                                  << "/home/u/report.ps";
+        QTest::newRow("only the last extension") << "/home/u/archive.tar.gz"
+                                                 << "/home/u/archive.tar.ps";
+        QTest::newRow("dot in a folder, none in the name") << "/home/u.v/README"
+                                                           << "/home/u.v/README.ps";
+        QTest::newRow("upper case") << "/home/u/PHOTO.JPEG"
+                                    << "/home/u/PHOTO.ps";
+        QTest::newRow("blank and euro kept") << "/home/u/my re=port€.doc"
+                                             << "/home/u/my re=port€.ps";
     }
 
     void replaceExtension()

@@ -75,7 +75,8 @@ private slots:
         const QString folder = GetDataFolder();
         QCOMPARE(folder, TestEnvironment::Home() + QStringLiteral("/share/Kalvinora/"));
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
     }
 
     // The data folder holds the stored passwords: one that others may enter
@@ -143,20 +144,19 @@ private slots:
 
     void iniReadingRules()
     {
-        QVERIFY(TestFiles::WriteFile(settingsFile(),
-                 "stray=before any section\r\n"
-                 "; a comment\r\n"
-                 "  [Allgemein]  \r\n"
-                 "\r\n"
-                 "  Hex =  0x1F  \r\n"
-                 "Dec=42\r\n"
-                 "Bad=12abc\r\n"
-                 "Flag=7\r\n"
-                 "Off=0\r\n"
-                 "Text = a = b \r\n"
-                 "Bin=00FFa0\r\n"
-                 "[allgemein]\r\n"
-                 "Later=1\r\n"));
+        QVERIFY(TestFiles::WriteFile(settingsFile(), "stray=before any section\r\n"
+                                                     "; a comment\r\n"
+                                                     "  [Allgemein]  \r\n"
+                                                     "\r\n"
+                                                     "  Hex =  0x1F  \r\n"
+                                                     "Dec=42\r\n"
+                                                     "Bad=12abc\r\n"
+                                                     "Flag=7\r\n"
+                                                     "Off=0\r\n"
+                                                     "Text = a = b \r\n"
+                                                     "Bin=00FFa0\r\n"
+                                                     "[allgemein]\r\n"
+                                                     "Later=1\r\n"));
         const TMyIniFile ini(settingsFile());
         QCOMPARE(ini.ReadString("ALLGEMEIN", "stray", "none"), QStringLiteral("none"));
         QCOMPARE(ini.ReadInteger("Allgemein", "hex", 0), 31);
@@ -278,7 +278,8 @@ private slots:
     void cipherIsFixedAcrossRuns()
     {
         // Stored values must stay readable by later versions of the program.
-        QCOMPARE(PasswordCipher().EncodeToHex(QStringLiteral("geheim")), PasswordCipher().EncodeToHex(QStringLiteral("geheim")));
+        QCOMPARE(PasswordCipher().EncodeToHex(QStringLiteral("geheim")),
+                 PasswordCipher().EncodeToHex(QStringLiteral("geheim")));
         QVERIFY(PasswordCipher(QStringLiteral("other key")).EncodeToHex(QStringLiteral("geheim"))
                 != PasswordCipher().EncodeToHex(QStringLiteral("geheim")));
     }
@@ -300,27 +301,71 @@ private slots:
             if (!item.isEmpty())
                 keys << QString::fromLatin1(item.startsWith('[') ? item : item.left(item.indexOf('=')));
         }
-        const QStringList expected{
-            "[Allgemein]", "Printer", "GS", "OutputFormat", "AcroVer", "Grafikqu", "BmpColor", "LeftWindow", "DPIx", "DPIy",
-            "JPEGRGB", "JPEGQual", "DelPS", "RenamePS", "CreateProt", "UsePSDir", "PSDir", "LgFile", "dtPrefix", "dtSuffix",
-            "dtFixCaption", "PaperFormat", "PaperMeasure", "PaperW", "PaperH", "GrOrientation", "GrPicturePosX",
-            "GrPicturePosY", "GrBorderLeft", "GrBorderTop", "GrBorderRight", "GrBorderBottom", "TIFFQual", "TiffFormat",
-            "TIFFExtension", "JobTimeout", "Jobs",
-            "[LastPath]", "0",
-            "[Protection]", "Type", "User1Mask", "User2Mask", "User3Mask", "OpenP", "ProtP", "Bit",
-            "[Ausgabe]", "HistCount", "History0", "OutputToInput"};
+        const QStringList expected{"[Allgemein]",
+                                   "Printer",
+                                   "GS",
+                                   "OutputFormat",
+                                   "AcroVer",
+                                   "Grafikqu",
+                                   "BmpColor",
+                                   "LeftWindow",
+                                   "DPIx",
+                                   "DPIy",
+                                   "JPEGRGB",
+                                   "JPEGQual",
+                                   "DelPS",
+                                   "RenamePS",
+                                   "CreateProt",
+                                   "UsePSDir",
+                                   "PSDir",
+                                   "LgFile",
+                                   "dtPrefix",
+                                   "dtSuffix",
+                                   "dtFixCaption",
+                                   "PaperFormat",
+                                   "PaperMeasure",
+                                   "PaperW",
+                                   "PaperH",
+                                   "GrOrientation",
+                                   "GrPicturePosX",
+                                   "GrPicturePosY",
+                                   "GrBorderLeft",
+                                   "GrBorderTop",
+                                   "GrBorderRight",
+                                   "GrBorderBottom",
+                                   "TIFFQual",
+                                   "TiffFormat",
+                                   "TIFFExtension",
+                                   "JobTimeout",
+                                   "Jobs",
+                                   "[LastPath]",
+                                   "0",
+                                   "[Protection]",
+                                   "Type",
+                                   "User1Mask",
+                                   "User2Mask",
+                                   "User3Mask",
+                                   "OpenP",
+                                   "ProtP",
+                                   "Bit",
+                                   "[Ausgabe]",
+                                   "HistCount",
+                                   "History0",
+                                   "OutputToInput"};
         QCOMPARE(keys, expected);
     }
 
     void loadRules()
     {
         const QString existing = QDir::tempPath();
-        QVERIFY(TestFiles::WriteFile(settingsFile(),
-                 "[Protection]\r\nType=5\r\nBit=64\r\nOpenP=XYZ!\r\nProtP=" + PasswordCipher().EncodeToHex("owner1").toLatin1()
-                     + "\r\n"
-                       "[Allgemein]\r\nOutputFormat=9\r\nLeftWindow=50\r\nPSDir=/no/such/folder\r\nUsePSDir=1\r\n"
-                       "Printer=\r\nGS=/opt/gs/bin/gs\r\nAcroVer=0x102\r\nCreateProt=0\r\n"
-                       "[Ausgabe]\r\nHistCount=3\r\nHistory0=/out\r\nOutputToInput=0\r\n"));
+        QVERIFY(TestFiles::WriteFile(
+            settingsFile(),
+            "[Protection]\r\nType=5\r\nBit=64\r\nOpenP=XYZ!\r\nProtP="
+                + PasswordCipher().EncodeToHex("owner1").toLatin1()
+                + "\r\n"
+                  "[Allgemein]\r\nOutputFormat=9\r\nLeftWindow=50\r\nPSDir=/no/such/folder\r\nUsePSDir=1\r\n"
+                  "Printer=\r\nGS=/opt/gs/bin/gs\r\nAcroVer=0x102\r\nCreateProt=0\r\n"
+                  "[Ausgabe]\r\nHistCount=3\r\nHistory0=/out\r\nOutputToInput=0\r\n"));
         Host host;
         LoadSettings(host);
         const ProgramState& s = host.state;
@@ -373,7 +418,8 @@ private slots:
     {
         QFETCH(QByteArray, count);
         QFETCH(int, entries);
-        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Ausgabe]\r\nHistCount=" + count + "\r\nHistory0=/a\r\nHistory1=/b\r\n"));
+        QVERIFY(TestFiles::WriteFile(settingsFile(),
+                                     "[Ausgabe]\r\nHistCount=" + count + "\r\nHistory0=/a\r\nHistory1=/b\r\n"));
         Host host;
         LoadSettings(host);
         QCOMPARE(host.state.OutputDirHistory.size(), qsizetype(entries));
@@ -435,10 +481,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << "fifo" << "keine gewöhnliche Datei";
-        QTest::newRow("link to /dev/zero") << "zero" << "keine gewöhnliche Datei";
-        QTest::newRow("folder") << "folder" << "keine gewöhnliche Datei";
-        QTest::newRow("larger than 4 MB") << "large" << "größer als 4 MB";
+        QTest::newRow("FIFO") << "fifo"
+                              << "keine gewöhnliche Datei";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "keine gewöhnliche Datei";
+        QTest::newRow("folder") << "folder"
+                                << "keine gewöhnliche Datei";
+        QTest::newRow("larger than 4 MB") << "large"
+                                          << "größer als 4 MB";
     }
     void unreadableKindsOfFileAreRefusedAndKept()
     {
@@ -528,7 +578,8 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, browserWidth);
         QFETCH(int, expected);
-        QVERIFY(TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\nLeftWindow=" + QByteArray::number(stored) + "\r\n"));
+        QVERIFY(
+            TestFiles::WriteFile(settingsFile(), "[Allgemein]\r\nLeftWindow=" + QByteArray::number(stored) + "\r\n"));
         Host host;
         host.browserWidth = browserWidth;
         LoadSettings(host);
@@ -598,7 +649,8 @@ private slots:
 
     void othersKeysSurviveASave()
     {
-        QVERIFY(TestFiles::WriteFile(settingsFile(), "[FormMain]\r\nLeft=10\r\n[Tools]\r\nTestForWrite=x\r\n[Protection]\r\nUser1=Mine\r\n"));
+        QVERIFY(TestFiles::WriteFile(
+            settingsFile(), "[FormMain]\r\nLeft=10\r\n[Tools]\r\nTestForWrite=x\r\n[Protection]\r\nUser1=Mine\r\n"));
         Host host;
         LoadSettings(host);
         QCOMPARE(host.state.User1, QStringLiteral("Mine"));

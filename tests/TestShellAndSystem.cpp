@@ -22,7 +22,6 @@ QString MakeFile(const QString& path, const QByteArray& data = "x")
     return path;
 }
 
-
 }  // namespace
 
 class TestShellAndSystem : public QObject {
@@ -69,8 +68,8 @@ private slots:
 
     void runAndWaitReportsExitAndOutput()
     {
-        const platform::ChildOutcome outcome =
-            ShellExecuteAndWait(QStringLiteral("sh"), QStringList{"-c", "echo oops >&2; exit 3"}, platform::ChildLimits{});
+        const platform::ChildOutcome outcome = ShellExecuteAndWait(
+            QStringLiteral("sh"), QStringList{"-c", "echo oops >&2; exit 3"}, platform::ChildLimits{});
         QCOMPARE(int(outcome.end), int(platform::ChildEnd::Exited));
         QCOMPARE(outcome.exitCode, 3);
         QCOMPARE(outcome.output.trimmed(), QByteArray("oops"));
@@ -114,9 +113,12 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("caption") << "%d.%d (build %3:d)" << "4.5 (build 312)";
-        QTest::newRow("support file") << "%d.%d.%d.%d" << "4.5.0.312";
-        QTest::newRow("creator line") << " %d.%d build %3:d" << " 4.5 build 312";
+        QTest::newRow("caption") << "%d.%d (build %3:d)"
+                                 << "4.5 (build 312)";
+        QTest::newRow("support file") << "%d.%d.%d.%d"
+                                      << "4.5.0.312";
+        QTest::newRow("creator line") << " %d.%d build %3:d"
+                                      << " 4.5 build 312";
     }
 
     void versionText()
@@ -128,7 +130,8 @@ private slots:
 
     void versionOfTheRunningProgram()
     {
-        QVERIFY(GetFileVersionText(QStringLiteral("%d.%d.%d.%d")).contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$")));
+        QVERIFY(GetFileVersionText(QStringLiteral("%d.%d.%d.%d"))
+                    .contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$")));
     }
 
     void diskSpace()

@@ -36,10 +36,12 @@ private slots:
     {
         m_program = std::make_unique<QTemporaryDir>();
         platform::SetProgramFilePath(m_program->filePath(QStringLiteral("kalvinora")));
-        QVERIFY(TestFiles::WriteFile(m_program->filePath(QStringLiteral("deutsch.lng")),
-                   "[LangOptions]\r\nLanguageName=Deutsch\r\n[Main]\r\nProbe=aus deutsch.lng\r\n\r\n"));
-        QVERIFY(TestFiles::WriteFile(m_program->filePath(QStringLiteral("english.lng")),
-                   "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nProbe=from english.lng\r\n\r\n"));
+        QVERIFY(
+            TestFiles::WriteFile(m_program->filePath(QStringLiteral("deutsch.lng")),
+                                 "[LangOptions]\r\nLanguageName=Deutsch\r\n[Main]\r\nProbe=aus deutsch.lng\r\n\r\n"));
+        QVERIFY(
+            TestFiles::WriteFile(m_program->filePath(QStringLiteral("english.lng")),
+                                 "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nProbe=from english.lng\r\n\r\n"));
         QDir data(GetDataFolder());
         QFile::remove(data.filePath(QStringLiteral("settings.ini")));
         QDir(data.filePath(QStringLiteral("settings.ini"))).removeRecursively();
@@ -108,8 +110,10 @@ private slots:
         QTest::newRow("English locale") << QByteArray("en_US.UTF-8") << QString() << "from english.lng";
         QTest::newRow("French locale") << QByteArray("fr_FR.UTF-8") << QString() << "from english.lng";
         QTest::newRow("no locale") << QByteArray() << QString() << "from english.lng";
-        QTest::newRow("stored German, English locale") << QByteArray("en_US.UTF-8") << "deutsch.lng" << "aus deutsch.lng";
-        QTest::newRow("stored English, German locale") << QByteArray("de_DE.UTF-8") << "english.lng" << "from english.lng";
+        QTest::newRow("stored German, English locale") << QByteArray("en_US.UTF-8") << "deutsch.lng"
+                                                       << "aus deutsch.lng";
+        QTest::newRow("stored English, German locale") << QByteArray("de_DE.UTF-8") << "english.lng"
+                                                       << "from english.lng";
     }
     void localeDecidesUntilALanguageIsChosen()
     {

@@ -59,8 +59,9 @@ class TestSupportInfo : public QObject {
         const QString folder = m_gsFolders.filePath(type + version) + '/';
         QDir().mkpath(folder);
         TestFiles::WriteProgram(folder + QStringLiteral("gs"), "#!/bin/sh\nexit 0\n");
-        registry.SetString(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\%1 Ghostscript\\%2").arg(type, version),
-                           QStringLiteral("GS_DLL"), folder + QStringLiteral("libgs.so"));
+        registry.SetString(RegistryRoot::LocalMachine,
+                           QStringLiteral("SOFTWARE\\%1 Ghostscript\\%2").arg(type, version), QStringLiteral("GS_DLL"),
+                           folder + QStringLiteral("libgs.so"));
         return folder;
     }
 
@@ -100,21 +101,24 @@ private slots:
         QTest::newRow("printers and installations")
             << QStringList{QStringLiteral("Büro Laser"), QStringLiteral("HP LaserJet 4 PS")}
             << QStringList{QStringLiteral("GPL 9.05"), QStringLiteral("AFPL 8.54"), QStringLiteral("GNU 7.07")}
-            << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(),
-                           QStringLiteral("Kalvinora PostScript"), QStringLiteral("Büro Laser"),
-                           QStringLiteral("HP LaserJet 4 PS"), QString(), QStringLiteral("GNU Ghostscript 7.07   %3"),
-                           QStringLiteral("AFPL Ghostscript 8.54   %2"), QStringLiteral("GPL Ghostscript 9.05   %1")};
-        QTest::newRow("no printer")
-            << QStringList{QStringLiteral("-")} << QStringList{QStringLiteral("GPL 10.0")}
-            << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(), QString(),
-                           QStringLiteral("GPL Ghostscript 10.00   %1")};
-        QTest::newRow("no Ghostscript")
-            << QStringList{} << QStringList{}
-            << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(),
-                           QStringLiteral("Kalvinora PostScript"), QString()};
-        QTest::newRow("neither")
-            << QStringList{QStringLiteral("-")} << QStringList{}
-            << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(), QString()};
+            << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"),
+                           QString(),
+                           QStringLiteral("Kalvinora PostScript"),
+                           QStringLiteral("Büro Laser"),
+                           QStringLiteral("HP LaserJet 4 PS"),
+                           QString(),
+                           QStringLiteral("GNU Ghostscript 7.07   %3"),
+                           QStringLiteral("AFPL Ghostscript 8.54   %2"),
+                           QStringLiteral("GPL Ghostscript 9.05   %1")};
+        QTest::newRow("no printer") << QStringList{QStringLiteral("-")} << QStringList{QStringLiteral("GPL 10.0")}
+                                    << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(),
+                                                   QString(), QStringLiteral("GPL Ghostscript 10.00   %1")};
+        QTest::newRow("no Ghostscript") << QStringList{} << QStringList{}
+                                        << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(),
+                                                       QStringLiteral("Kalvinora PostScript"), QString()};
+        QTest::newRow("neither") << QStringList{QStringLiteral("-")} << QStringList{}
+                                 << QStringList{QStringLiteral("Winword 2003 gefunden - kompatibel"), QString(),
+                                                QString()};
     }
 
     void systemTxtLineByLine()
@@ -163,7 +167,9 @@ private slots:
         QVERIFY(!lines[1].isEmpty());
         QCOMPARE(lines[2], MemoryLine(platform::PhysicalMemory()));
         const QSize screen = platform::ScreenSize();
-        QCOMPARE(lines[3], QStringLiteral("Screen: %1 x %2 / %3 DPI").arg(screen.width()).arg(screen.height()).arg(GetScreenDPI()));
+        QCOMPARE(
+            lines[3],
+            QStringLiteral("Screen: %1 x %2 / %3 DPI").arg(screen.width()).arg(screen.height()).arg(GetScreenDPI()));
         QVERIFY2(lines[4] == LocaleTimestamp(before) || lines[4] == LocaleTimestamp(after), qPrintable(lines[4]));
         QCOMPARE(lines[5], QStringLiteral("ParamStr: ") + QCoreApplication::applicationFilePath());
         QCOMPARE(lines[6], QString());
@@ -177,12 +183,18 @@ private slots:
         QTest::addColumn<QString>("line");
 
         const qint64 MiB = 1048576;
-        QTest::newRow("2 GiB, English") << 2048 * MiB << "en_US" << "Memory Available to Windows: 2,048MB";
-        QTest::newRow("2 GiB, German") << 2048 * MiB << "de_DE" << "Memory Available to Windows: 2.048MB";
-        QTest::newRow("rounded down") << 1024 * MiB - 1 << "en_US" << "Memory Available to Windows: 1,023MB";
-        QTest::newRow("below a thousand") << 512 * MiB + 100 << "de_DE" << "Memory Available to Windows: 512MB";
-        QTest::newRow("64 GiB") << 65536 * MiB << "en_US" << "Memory Available to Windows: 65,536MB";
-        QTest::newRow("C locale keeps separators") << 16384 * MiB << "C" << "Memory Available to Windows: 16,384MB";
+        QTest::newRow("2 GiB, English") << 2048 * MiB << "en_US"
+                                        << "Memory Available to Windows: 2,048MB";
+        QTest::newRow("2 GiB, German") << 2048 * MiB << "de_DE"
+                                       << "Memory Available to Windows: 2.048MB";
+        QTest::newRow("rounded down") << 1024 * MiB - 1 << "en_US"
+                                      << "Memory Available to Windows: 1,023MB";
+        QTest::newRow("below a thousand") << 512 * MiB + 100 << "de_DE"
+                                          << "Memory Available to Windows: 512MB";
+        QTest::newRow("64 GiB") << 65536 * MiB << "en_US"
+                                << "Memory Available to Windows: 65,536MB";
+        QTest::newRow("C locale keeps separators") << 16384 * MiB << "C"
+                                                   << "Memory Available to Windows: 16,384MB";
     }
 
     void memoryInWholeMebibytes()
@@ -200,8 +212,7 @@ private slots:
         QTest::addColumn<bool>("settings");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("all three") << true << true
-                                   << QStringList{"system.txt", "protokoll.txt", "settings.ini"};
+        QTest::newRow("all three") << true << true << QStringList{"system.txt", "protokoll.txt", "settings.ini"};
         QTest::newRow("logging never on") << false << true << QStringList{"system.txt", "settings.ini"};
         QTest::newRow("no settings yet") << true << false << QStringList{"system.txt", "protokoll.txt"};
         QTest::newRow("system.txt alone") << false << false << QStringList{"system.txt"};
@@ -238,7 +249,9 @@ private slots:
 
         QTemporaryDir out;
         QByteArray output;
-        QCOMPARE(RunTool(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), out.path(), cab}, &output), 0);
+        QCOMPARE(RunTool(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), out.path(), cab},
+                         &output),
+                 0);
         QStringList sorted = names;
         sorted.sort();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
@@ -247,7 +260,8 @@ private slots:
             QCOMPARE(QFileInfo(out.filePath(name)).lastModified(), DosRounded(QFileInfo(data + name).lastModified()));
         }
         if (log)
-            QVERIFY(TestFiles::ReadFile(out.filePath(QStringLiteral("protokoll.txt"))).contains("Start GetPrinterlist"));
+            QVERIFY(
+                TestFiles::ReadFile(out.filePath(QStringLiteral("protokoll.txt"))).contains("Start GetPrinterlist"));
     }
 
     void replacesOlderFiles()

@@ -22,9 +22,10 @@ const QString kPrinter = QStringLiteral("Kalvinora PostScript");
 
 QString NoDocPrintText(const QString& message)
 {
-    return QStringLiteral("Der Zugriff auf die COM-Schnittstelle vom Winword-Dokument schlug fehl (%1). Starten Sie "
-                          "Windows neu und versuchen Sie es erneut. Sollte dieser Fehler erneut auftreten, versuchen Sie "
-                          "einen anderen Druckertreiber oder verkleinern Sie das Dokument.")
+    return QStringLiteral(
+               "Der Zugriff auf die COM-Schnittstelle vom Winword-Dokument schlug fehl (%1). Starten Sie "
+               "Windows neu und versuchen Sie es erneut. Sollte dieser Fehler erneut auftreten, versuchen Sie "
+               "einen anderen Druckertreiber oder verkleinern Sie das Dokument.")
         .arg(message);
 }
 
@@ -43,7 +44,8 @@ private:
 
     std::unique_ptr<WordAutomation> Automation()
     {
-        return std::make_unique<WordAutomation>(m_state, [this] { ++m_steps; }, m_app->Connector());
+        return std::make_unique<WordAutomation>(
+            m_state, [this] { ++m_steps; }, m_app->Connector());
     }
 
     QString MakeDocument(const QString& relative)
@@ -90,22 +92,23 @@ private slots:
     {
         auto word = Automation();
         word->StartWord();
-        QCOMPARE(m_app->calls, (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPrinter,
-                                            QStringLiteral("ActivePrinter")}));
+        QCOMPARE(m_app->calls,
+                 (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPrinter,
+                              QStringLiteral("ActivePrinter")}));
         QCOMPARE(word->SavedPrinter(), QStringLiteral("HP LaserJet 4"));
         QCOMPARE(m_app->activePrinter, kPrinter);
         QCOMPARE(m_steps, 2);
         QCOMPARE(TestFiles::LogMessages(), (QStringList{QStringLiteral("WordApp verbunden"),
-                                             QStringLiteral("Printer >Kalvinora PostScript< gesetzt")}));
+                                                        QStringLiteral("Printer >Kalvinora PostScript< gesetzt")}));
 
         m_app->calls.clear();
         word->FinishWord();
-        QCOMPARE(m_app->calls, (QStringList{QStringLiteral("ActivePrinter=HP LaserJet 4"), QStringLiteral("Documents.Count"),
-                                            QStringLiteral("Quit")}));
+        QCOMPARE(m_app->calls, (QStringList{QStringLiteral("ActivePrinter=HP LaserJet 4"),
+                                            QStringLiteral("Documents.Count"), QStringLiteral("Quit")}));
         QCOMPARE(m_app->activePrinter, QStringLiteral("HP LaserJet 4"));
         QCOMPARE(m_steps, 3);
-        QCOMPARE(TestFiles::LogMessages().mid(2), (QStringList{QStringLiteral("vor Printer ruecksetzen"),
-                                                    QStringLiteral("nach Printer ruecksetzen")}));
+        QCOMPARE(TestFiles::LogMessages().mid(2),
+                 (QStringList{QStringLiteral("vor Printer ruecksetzen"), QStringLiteral("nach Printer ruecksetzen")}));
     }
 
     void connectIsRetriedOnceAtOnce_data()
@@ -115,9 +118,10 @@ private slots:
         QTest::newRow("second attempt connects") << QStringList{QStringLiteral("Server busy")} << QString();
         QTest::newRow("both attempts fail")
             << QStringList{QStringLiteral("first reason"), QStringLiteral("Class not registered")}
-            << QStringLiteral("Der Zugriff auf die COM-Schnittstelle von Winword wurde verweigert (Class not registered). "
-                              "Dieser Fehler lässt sich im Allgemeinen durch die Neuinstallation oder "
-                              "Reperaturinstallation von Winword beheben.");
+            << QStringLiteral(
+                   "Der Zugriff auf die COM-Schnittstelle von Winword wurde verweigert (Class not registered). "
+                   "Dieser Fehler lässt sich im Allgemeinen durch die Neuinstallation oder "
+                   "Reperaturinstallation von Winword beheben.");
     }
 
     void connectIsRetriedOnceAtOnce()
@@ -195,7 +199,8 @@ private slots:
         } catch (const UniCodeException& e) {
             raised = e.Message();
         }
-        QCOMPARE(raised, QStringLiteral("Der gewählte Drucker \"%1\" konnte nicht eingestellt werden (There is a printer error.).")
+        QCOMPARE(raised, QStringLiteral(
+                             "Der gewählte Drucker \"%1\" konnte nicht eingestellt werden (There is a printer error.).")
                              .arg(printer));
         QCOMPARE(m_app->activePrinter, QStringLiteral("HP LaserJet 4"));
         QCOMPARE(m_steps, 1);
@@ -236,9 +241,9 @@ private slots:
                               QStringLiteral("CheckPSPath2: ") + ps, QStringLiteral("CheckOutPath1: ") + ps,
                               QStringLiteral("CheckOutPath2: ") + ps, QStringLiteral("Dokument2: ") + ps,
                               QStringLiteral("Print Revers ausgelesen"), QStringLiteral("Print Revers gesetzt"),
-                              QStringLiteral("SubDoc OK"), QStringLiteral("Vor Dok gedruckt"), QStringLiteral("Dok. gedruckt"),
-                              QStringLiteral("Print Rev. rueckgesetzt"), QStringLiteral("Dok CLose"),
-                              QStringLiteral("Dok. geschlossen")}));
+                              QStringLiteral("SubDoc OK"), QStringLiteral("Vor Dok gedruckt"),
+                              QStringLiteral("Dok. gedruckt"), QStringLiteral("Print Rev. rueckgesetzt"),
+                              QStringLiteral("Dok CLose"), QStringLiteral("Dok. geschlossen")}));
 
         m_app->calls.clear();
         word->FinishWord();
@@ -315,8 +320,9 @@ private slots:
                               QStringLiteral("Documents.Item(2)"), QStringLiteral("Options.PrintReverse"),
                               QStringLiteral("Options.PrintReverse=false")}));
         for (const QString& call : std::as_const(m_app->calls)) {
-            QVERIFY2(!call.startsWith(QLatin1String("Documents.Open")) && !call.startsWith(QLatin1String("ChangeFileOpenDirectory")) &&
-                         !call.contains(QLatin1String("Close(")),
+            QVERIFY2(!call.startsWith(QLatin1String("Documents.Open"))
+                         && !call.startsWith(QLatin1String("ChangeFileOpenDirectory"))
+                         && !call.contains(QLatin1String("Close(")),
                      qPrintable(call));
         }
         QCOMPARE(m_app->OpenDocuments().size(), 2);
@@ -397,9 +403,12 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("staysOpen");
-        QTest::newRow("open refused") << QStringLiteral("Documents.Open") << QStringLiteral("Word cannot open the file") << false;
-        QTest::newRow("looking for open documents") << QStringLiteral("Documents.Count") << QStringLiteral("Call was rejected by callee") << false;
-        QTest::newRow("subdocuments") << QStringLiteral("Subdocuments.Expanded=") << QStringLiteral("Not a master document") << true;
+        QTest::newRow("open refused") << QStringLiteral("Documents.Open") << QStringLiteral("Word cannot open the file")
+                                      << false;
+        QTest::newRow("looking for open documents")
+            << QStringLiteral("Documents.Count") << QStringLiteral("Call was rejected by callee") << false;
+        QTest::newRow("subdocuments") << QStringLiteral("Subdocuments.Expanded=")
+                                      << QStringLiteral("Not a master document") << true;
         QTest::newRow("closing") << QStringLiteral("Close") << QStringLiteral("Document is locked") << true;
     }
 
@@ -446,7 +455,8 @@ private slots:
         } catch (const ItemFailure& e) {
             raised = e.Message();
         }
-        QVERIFY2(raised.startsWith(QStringLiteral("Die Arbeitsdatei ") + m_state.PSDir + QStringLiteral("/report.ps kann nicht angelegt werden (")),
+        QVERIFY2(raised.startsWith(QStringLiteral("Die Arbeitsdatei ") + m_state.PSDir
+                                   + QStringLiteral("/report.ps kann nicht angelegt werden (")),
                  qPrintable(raised));
         // Opened by the program and not printed: it is closed again.
         QCOMPARE(m_app->OpenDocuments(), QStringList{});

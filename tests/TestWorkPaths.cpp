@@ -50,13 +50,19 @@ private slots:
         QTest::addColumn<bool>("usePSDir");
         QTest::addColumn<bool>("inPSDir");
         QTest::addColumn<QString>("expectedName");
-        QTest::newRow("next to the source") << "docs" << "report.ps" << false << false << "report.ps";
-        QTest::newRow("PSDir when asked") << "docs" << "report.ps" << true << true << "report.ps";
-        QTest::newRow("comma in the folder") << "a,b" << "report.ps" << false << true << "report.ps";
-        QTest::newRow("equals sign in the folder") << "a=b" << "report.ps" << false << true << "report.ps";
+        QTest::newRow("next to the source") << "docs"
+                                            << "report.ps" << false << false << "report.ps";
+        QTest::newRow("PSDir when asked") << "docs"
+                                          << "report.ps" << true << true << "report.ps";
+        QTest::newRow("comma in the folder") << "a,b"
+                                             << "report.ps" << false << true << "report.ps";
+        QTest::newRow("equals sign in the folder") << "a=b"
+                                                   << "report.ps" << false << true << "report.ps";
         QTest::newRow("euro sign in the folder") << "a" + kEuro << "report.ps" << false << true << "report.ps";
-        QTest::newRow("three characters removed") << "docs" << "Re=port" + kEuro + ",1.ps" << false << false << "Report1.ps";
-        QTest::newRow("blank stays") << "my docs" << "my report.ps" << false << false << "my report.ps";
+        QTest::newRow("three characters removed") << "docs"
+                                                  << "Re=port" + kEuro + ",1.ps" << false << false << "Report1.ps";
+        QTest::newRow("blank stays") << "my docs"
+                                     << "my report.ps" << false << false << "my report.ps";
     }
     void workFilePath()
     {
@@ -88,7 +94,8 @@ private slots:
         QTest::newRow("the user's file") << QStringList{"photo.ps"} << "photo~1.ps";
         QTest::newRow("link to the user's file") << QStringList{"photo.ps>victim.txt"} << "photo~1.ps";
         QTest::newRow("link that leads nowhere") << QStringList{"photo.ps>missing.txt"} << "photo~1.ps";
-        QTest::newRow("several taken") << QStringList{"photo.ps", "photo~1.ps>victim.txt", "photo~2.ps"} << "photo~3.ps";
+        QTest::newRow("several taken") << QStringList{"photo.ps", "photo~1.ps>victim.txt", "photo~2.ps"}
+                                       << "photo~3.ps";
     }
     void takenNamesAreLeftAlone()
     {
@@ -105,7 +112,8 @@ private slots:
         }
         QCOMPARE(CheckPSPath(m_state, dir + QStringLiteral("photo.ps")), dir + expected);
         QCOMPARE(QFileInfo(dir + expected).size(), 0);
-        QCOMPARE(QFileInfo(dir + expected).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QFileInfo(dir + expected).permissions() & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(ReadFile(dir + QStringLiteral("victim.txt")), QByteArray("the user's own"));
         QVERIFY(!QFileInfo::exists(dir + QStringLiteral("missing.txt")));
         for (const QString& t : taken) {
@@ -129,7 +137,8 @@ private slots:
         } catch (const ItemFailure& e) {
             failure = e.Message();
         }
-        QVERIFY2(failure.startsWith(QStringLiteral("Die Arbeitsdatei ") + dir + QStringLiteral("scan.ps kann nicht angelegt werden (")),
+        QVERIFY2(failure.startsWith(QStringLiteral("Die Arbeitsdatei ") + dir
+                                    + QStringLiteral("scan.ps kann nicht angelegt werden (")),
                  qPrintable(failure));
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 100);
     }
@@ -171,10 +180,18 @@ private slots:
         QTest::addColumn<QString>("outputDir");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expectedName");
-        QTest::newRow("next to the source") << "" << "report.doc" << "report.doc";
-        QTest::newRow("output folder") << "out" << "report.doc" << "report.doc";
-        QTest::newRow("output folder with delimiter") << "out/" << "report.doc" << "report.doc";
-        QTest::newRow("comma stays") << "" << "Re=port" + kEuro + ",1.ps" << "Report,1.ps";
+        QTest::newRow("next to the source") << ""
+                                            << "report.doc"
+                                            << "report.doc";
+        QTest::newRow("output folder") << "out"
+                                       << "report.doc"
+                                       << "report.doc";
+        QTest::newRow("output folder with delimiter") << "out/"
+                                                      << "report.doc"
+                                                      << "report.doc";
+        QTest::newRow("comma stays") << ""
+                                     << "Re=port" + kEuro + ",1.ps"
+                                     << "Report,1.ps";
     }
     void outputPath()
     {
@@ -187,7 +204,8 @@ private slots:
             m_state.OutputDir = m_dir.path() + '/' + outputDir;
         const QString base = outputDir.isEmpty() ? sourceDir : m_dir.path() + QStringLiteral("/out/");
         QCOMPARE(CheckOutPath(m_state, source), base + expectedName);
-        QStringList log{QStringLiteral("CheckOutPath1: ") + source, QStringLiteral("CheckOutPath2: ") + base + expectedName};
+        QStringList log{QStringLiteral("CheckOutPath1: ") + source,
+                        QStringLiteral("CheckOutPath2: ") + base + expectedName};
         if (!outputDir.isEmpty())
             log << QStringLiteral("CheckOutPath3: ") + m_state.OutputDir;
         QCOMPARE(LogMessages(), log);
@@ -220,8 +238,9 @@ private slots:
         // The aliases' folder is a new one, the user's alone.
         const QFileInfo aliasFolder(QFileInfo(QFileInfo(alias).path()).path());
         QVERIFY(!aliasFolder.isSymLink());
-        QCOMPARE(aliasFolder.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                         | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(aliasFolder.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                         | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                                                         | QFileDevice::WriteUser | QFileDevice::ExeUser);
 
         // Renaming and new files through the alias act on the real folder.
         QVERIFY(QFile::rename(alias, alias + QStringLiteral(".old")));
@@ -240,7 +259,8 @@ private slots:
     void shortPathOfNamesWithBlanks()
     {
         QFETCH(bool, isFolder);
-        const QString path = isFolder ? Dir(QStringLiteral("out put")).chopped(1) : Dir(QStringLiteral("in")) + QStringLiteral("my report.ps");
+        const QString path = isFolder ? Dir(QStringLiteral("out put")).chopped(1)
+                                      : Dir(QStringLiteral("in")) + QStringLiteral("my report.ps");
         if (!isFolder)
             QVERIFY(WriteFile(path, "content"));
         const QString alias = ShortPath(path);
@@ -265,7 +285,8 @@ private slots:
         QVERIFY(WriteFile(file, "a"));
         QVERIFY(WriteFile(spaced, "b"));
         QVERIFY(WriteFile(inner + QStringLiteral("d.ps"), "d"));
-        const QStringList aliases{ShortPath(file), ShortPath(spaced), ShortPath(folder.chopped(1)), ShortPath(inner.chopped(1))};
+        const QStringList aliases{ShortPath(file), ShortPath(spaced), ShortPath(folder.chopped(1)),
+                                  ShortPath(inner.chopped(1))};
         for (const QString& a : aliases) {
             QVERIFY(!a.contains(' '));
             QVERIFY(QFileInfo::exists(a));

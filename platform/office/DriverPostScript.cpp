@@ -53,17 +53,14 @@ void RunTool(const QString& name, const QStringList& arguments, int timeoutMs)
     limits.outputTail = 4096;
     const platform::ChildOutcome outcome = platform::RunChild(program, arguments, limits);
     switch (outcome.end) {
-    case platform::ChildEnd::NotStarted:
-        throw Failure(FailureKind::CannotStart, program);
-    case platform::ChildEnd::Cancelled:
-        throw platform::JobStopped(false);
+    case platform::ChildEnd::NotStarted: throw Failure(FailureKind::CannotStart, program);
+    case platform::ChildEnd::Cancelled: throw platform::JobStopped(false);
     case platform::ChildEnd::TimedOut:
         if (job)
             throw platform::JobStopped(true);
         throw Failure(FailureKind::TimedOut, name, QString::number(limits.timeoutSeconds));
     case platform::ChildEnd::Crashed:
-    case platform::ChildEnd::Exited:
-        break;
+    case platform::ChildEnd::Exited: break;
     }
     // qpdf exits with 3 for warnings after a complete output.
     const bool ok = outcome.end == platform::ChildEnd::Exited
@@ -183,7 +180,8 @@ QByteArray TagDriverHeader(const QByteArray& header, const QString& title, const
     result += "%%For: " + CommentValue(user) + '\n';
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
-        if (StartsWithNoCase(line, "%%Title:") || StartsWithNoCase(line, "%%Creator:") || StartsWithNoCase(line, "%%For:"))
+        if (StartsWithNoCase(line, "%%Title:") || StartsWithNoCase(line, "%%Creator:")
+            || StartsWithNoCase(line, "%%For:"))
             continue;
         result += line + '\n';
     }
@@ -200,8 +198,8 @@ void WriteDriverPostScript(const DriverJob& job)
         if (job.reversePages) {
             reversed = HelperFile(job.targetPath, QStringLiteral(".pdf"));
             RunTool(QStringLiteral("qpdf"),
-                    {QStringLiteral("--empty"), QStringLiteral("--pages"), pdf, QStringLiteral("z-1"), QStringLiteral("--"),
-                     reversed->fileName()},
+                    {QStringLiteral("--empty"), QStringLiteral("--pages"), pdf, QStringLiteral("z-1"),
+                     QStringLiteral("--"), reversed->fileName()},
                     job.timeoutMs);
             pdf = reversed->fileName();
         }

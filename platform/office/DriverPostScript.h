@@ -8,10 +8,10 @@
 // written, with the header comments such a driver writes.
 
 struct DriverJob {
-    QString pdfPath;      // the printed document
-    QString targetPath;   // the PostScript file to write (made or truncated)
-    QString title;        // "%%Title:" (the document's file name)
-    QString user;         // "%%For:"
+    QString pdfPath;  // the printed document
+    QString targetPath;  // the PostScript file to write (made or truncated)
+    QString title;  // "%%Title:" (the document's file name)
+    QString user;  // "%%For:"
     bool reversePages = false;
     int timeoutMs = 300000;
 };

@@ -190,8 +190,8 @@ FontUnicodeMaps ReadFontUnicodeMaps(const QString& pdfPath, int timeoutMs)
     for (auto it = objects.begin(); it != objects.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         const QJsonObject dict = o.value(QStringLiteral("value")).toObject();
-        if (dict.value(QStringLiteral("/Type")).toString() != QLatin1String("/Font") ||
-            dict.value(QStringLiteral("/Subtype")).toString() != QLatin1String("/TrueType"))
+        if (dict.value(QStringLiteral("/Type")).toString() != QLatin1String("/Font")
+            || dict.value(QStringLiteral("/Subtype")).toString() != QLatin1String("/TrueType"))
             continue;
         const QString base = dict.value(QStringLiteral("/BaseFont")).toString();
         const int toUnicode = ObjectNumber(dict.value(QStringLiteral("/ToUnicode")).toString());
@@ -237,8 +237,8 @@ QByteArray GlyphUnicodeWriter::Line(const QByteArray& line)
     QList<int> codes = m_current->keys();
     std::sort(codes.begin(), codes.end());
     QByteArray out = "currentdict /FontInfo known not { /FontInfo 1 dict def } if\n"
-                     "FontInfo /GlyphNames2Unicode " +
-                     QByteArray::number(codes.size()) + " dict dup begin\n";
+                     "FontInfo /GlyphNames2Unicode "
+                     + QByteArray::number(codes.size()) + " dict dup begin\n";
     for (int code : codes)
         out += "/c" + QByteArray::number(code, 16).rightJustified(2, '0') + " <" + m_current->value(code) + "> def\n";
     out += "end put\n";

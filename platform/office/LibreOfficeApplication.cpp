@@ -80,7 +80,10 @@ int g_callTimeoutMs = 300000;
 using platform::Failure;
 using platform::FailureKind;
 
-rtl::OUString ToOU(const QString& s) { return rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), sal_Int32(s.size())); }
+rtl::OUString ToOU(const QString& s)
+{
+    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), sal_Int32(s.size()));
+}
 
 QString ToQ(const rtl::OUString& s) { return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength()); }
 
@@ -130,7 +133,8 @@ uno::Reference<uno::XComponentContext> LocalContext()
     if (context)
         return *context;
     if (qEnvironmentVariableIsEmpty("URE_BOOTSTRAP"))
-        qputenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" + QFile::encodeName(OfficeProcess::ProgramFolder()) + "/fundamentalrc");
+        qputenv("URE_BOOTSTRAP",
+                "vnd.sun.star.pathname:" + QFile::encodeName(OfficeProcess::ProgramFolder()) + "/fundamentalrc");
     // A write to the pipe of an office that has just died must fail the
     // call, not end the program.
     struct sigaction current {};
@@ -211,8 +215,7 @@ struct OfficeInstance {
     // thread of its own while this one goes on handling the window's events:
     // the window repaints, and cancel ends the office at once. The time
     // limit is the conversion's then, and both end in JobStopped.
-    template <class F>
-    auto Call(F&& f) -> decltype(f())
+    template <class F> auto Call(F&& f) -> decltype(f())
     {
         CheckUsable();
         const platform::ChildLimits* limits = platform::CurrentJobLimits();
@@ -226,8 +229,7 @@ struct OfficeInstance {
         }
     }
 
-    template <class F>
-    auto CallHandlingEvents(F&& f, const platform::ChildLimits& limits) -> decltype(f())
+    template <class F> auto CallHandlingEvents(F&& f, const platform::ChildLimits& limits) -> decltype(f())
     {
         using Result = decltype(f());
         std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
@@ -239,8 +241,9 @@ struct OfficeInstance {
         const bool cancelledBefore = limits.cancelled && limits.cancelled();
         {
             // No limit: a watchdog that never fires in the life of a program.
-            const auto timeout = limits.timeoutSeconds > 0 ? std::chrono::milliseconds(qint64(limits.timeoutSeconds) * 1000)
-                                                           : std::chrono::milliseconds(std::chrono::hours(24 * 365));
+            const auto timeout = limits.timeoutSeconds > 0
+                                     ? std::chrono::milliseconds(qint64(limits.timeoutSeconds) * 1000)
+                                     : std::chrono::milliseconds(std::chrono::hours(24 * 365));
             WatchdogScope scope(watchdog, timeout);
             WaitHandlingEvents(
                 [&] {
@@ -427,8 +430,7 @@ class LibreOfficeDocument : public OfficeDocument {
 public:
     LibreOfficeDocument(std::shared_ptr<OfficeInstance> instance, uno::Reference<lang::XComponent> component)
         : m_instance(std::move(instance)), m_component(std::move(component))
-    {
-    }
+    {}
 
     QString FullName() const override
     {
@@ -550,7 +552,9 @@ private:
 
 }  // namespace
 
-LibreOfficeApplication::LibreOfficeApplication(std::shared_ptr<OfficeInstance> instance) : m_instance(std::move(instance)) {}
+LibreOfficeApplication::LibreOfficeApplication(std::shared_ptr<OfficeInstance> instance)
+    : m_instance(std::move(instance))
+{}
 
 LibreOfficeApplication::~LibreOfficeApplication() = default;
 
@@ -647,7 +651,8 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
     m_instance->CheckUsable();
     QString path = fileName;
     if (QDir::isRelativePath(path))
-        path = QDir(m_instance->openDirectory.isEmpty() ? QDir::currentPath() : m_instance->openDirectory).filePath(fileName);
+        path = QDir(m_instance->openDirectory.isEmpty() ? QDir::currentPath() : m_instance->openDirectory)
+                   .filePath(fileName);
 
     const QFileInfo info(path);
     if (!info.exists())
@@ -668,7 +673,8 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
     const QString type = m_instance->Call([&] {
         uno::Reference<lang::XMultiComponentFactory> factory = m_instance->context->getServiceManager();
         uno::Reference<document::XTypeDetection> detection(
-            factory->createInstanceWithContext("com.sun.star.document.TypeDetection", m_instance->context), uno::UNO_QUERY_THROW);
+            factory->createInstanceWithContext("com.sun.star.document.TypeDetection", m_instance->context),
+            uno::UNO_QUERY_THROW);
         uno::Sequence<beans::PropertyValue> descriptor = Properties({Property("URL", uno::Any(ToOU(url)))});
         const QString detected = ToQ(detection->queryTypeByDescriptor(descriptor, true));
         filter = PropertyText(descriptor, "FilterName");
@@ -678,8 +684,8 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
     // plain text: bytes that are no document would print as garbage.
     if (type.isEmpty() || filter.isEmpty())
         throw Failure(FailureKind::NotADocument, path);
-    if (type.startsWith(QLatin1String("generic_")) || filter == QLatin1String("Text") ||
-        filter == QLatin1String("Text (encoded)"))
+    if (type.startsWith(QLatin1String("generic_")) || filter == QLatin1String("Text")
+        || filter == QLatin1String("Text (encoded)"))
         throw Failure(FailureKind::NotAWordDocument, path);
 
     auto component = m_instance->Call([&] {
@@ -696,7 +702,8 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
     if (!component.is())
         throw Failure(FailureKind::CannotOpen, path);
     auto doc = std::make_shared<LibreOfficeDocument>(m_instance, component);
-    const bool isText = m_instance->Call([&] { return uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is(); });
+    const bool isText =
+        m_instance->Call([&] { return uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is(); });
     if (!isText) {
         doc->Close(false);
         throw Failure(FailureKind::NotATextDocument, path);

@@ -39,8 +39,7 @@ bool ProcessAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 ||
 
 OfficeProcess::OfficeProcess(const QString& officeFolder)
     : m_officeFolder(officeFolder.endsWith('/') ? officeFolder : officeFolder + '/')
-{
-}
+{}
 
 OfficeProcess::~OfficeProcess() { Release(); }
 
@@ -98,7 +97,8 @@ void OfficeProcess::Spawn()
         throw platform::Failure(platform::FailureKind::NotInstalled, program);
 
     if (m_pipeName.isEmpty())
-        m_pipeName = QStringLiteral("kalvinora-%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate64(), 0, 16);
+        m_pipeName =
+            QStringLiteral("kalvinora-%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate64(), 0, 16);
 
     const QList<QByteArray> args{
         QFile::encodeName(program),

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const char* const lookups[][2] = {
         {"LangOptions", "LanguageName"}, {"Main", "ConvertSuccess"}, {"main", "GsConvertError"},
-        {"Dialogs", "ButtonCancel"},    {"FAQ", "Frage1"},          {"", ""},
+        {"Dialogs", "ButtonCancel"},     {"FAQ", "Frage1"},          {"", ""},
     };
     for (const auto& lookup : lookups) {
-        const QString text = file.ReadString(QString::fromLatin1(lookup[0]), QString::fromLatin1(lookup[1]),
-                                             QStringLiteral("default"));
+        const QString text =
+            file.ReadString(QString::fromLatin1(lookup[0]), QString::fromLatin1(lookup[1]), QStringLiteral("default"));
         HTMLEncode(text);
     }
     HTMLEncode(LanguageFile::Decode(bytes));

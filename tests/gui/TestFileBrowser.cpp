@@ -219,16 +219,16 @@ private slots:
         QFETCH(QString, curVer);
         QFETCH(bool, wordDocuments);
         UseRegistry(curVer);
-        auto dir = MakeFolder({"a.doc", "b.docx", "c.prn", "d.png", "f.txt", "g.pdf", "H.PS", "i.lnk", "j.tiff",
-                               "k.pcx", "l.gif", "m.jpeg", "n.rtf", "o.dotm", "p.xls", "r", "s.zip", "t.DOC",
-                               ".q.pdf", "u.bmp", "v.jpg", "w.tif", "x.dot", "y.docm", "z.dotx"},
+        auto dir = MakeFolder({"a.doc",  "b.docx", "c.prn",  "d.png", "f.txt",  "g.pdf",  "H.PS",  "i.lnk", "j.tiff",
+                               "k.pcx",  "l.gif",  "m.jpeg", "n.rtf", "o.dotm", "p.xls",  "r",     "s.zip", "t.DOC",
+                               ".q.pdf", "u.bmp",  "v.jpg",  "w.tif", "x.dot",  "y.docm", "z.dotx"},
                               {"e.zip", "sub", "report.pdf.d"});
         ProgramState state;
         auto browser = MakeBrowser(state);
         QVERIFY(browser->BrowseTo(dir->path()));
 
-        QStringList expected{"c.prn", "d.png", "g.pdf", "H.PS", "i.lnk", "j.tiff", "k.pcx", "l.gif", "m.jpeg",
-                             ".q.pdf", "u.bmp", "v.jpg", "w.tif", "sub", "report.pdf.d"};
+        QStringList expected{"c.prn",  "d.png",  "g.pdf", "H.PS",  "i.lnk", "j.tiff", "k.pcx",       "l.gif",
+                             "m.jpeg", ".q.pdf", "u.bmp", "v.jpg", "w.tif", "sub",    "report.pdf.d"};
         if (wordDocuments)
             expected << QStringList{"a.doc", "b.docx", "n.rtf", "o.dotm", "t.DOC", "x.dot", "y.docm", "z.dotx"};
         QStringList listed = ListedNames(*browser);
@@ -267,12 +267,12 @@ private slots:
         ProgramState state;
         auto browser = MakeBrowser(state);
         QVERIFY(browser->BrowseTo(dir->path()));
-        QCOMPARE(ListedNames(*browser),
-                 QStringList({"m", "z-folder", "a.pdf", "b.pdf", "c.pdf"}));
+        QCOMPARE(ListedNames(*browser), QStringList({"m", "z-folder", "a.pdf", "b.pdf", "c.pdf"}));
 
         // Sizes sort as numbers, not as text.
         QHeaderView* header = browser->ListView()->header();
-        const QPoint sizeHeader(header->sectionViewportPosition(FolderListModel::SizeColumn) + 10, header->height() / 2);
+        const QPoint sizeHeader(header->sectionViewportPosition(FolderListModel::SizeColumn) + 10,
+                                header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sizeHeader);
         QCOMPARE(header->sortIndicatorSection(), int(FolderListModel::SizeColumn));
         QCOMPARE(ListedNames(*browser), QStringList({"m", "z-folder", "a.pdf", "c.pdf", "b.pdf"}));
@@ -481,8 +481,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir::current().filePath("files")));
         QVERIFY(!QFileInfo::exists(QDir::current().filePath("info")));
         QCOMPARE(m_host.messages.size(), 2);
-        QCOMPARE(m_host.messages.last().message, QStringLiteral("Diese Einträge konnten nicht in den Papierkorb verschoben werden:\n\n")
-                                             + dir->filePath("sub") + "\n" + dir->filePath("a.pdf"));
+        QCOMPARE(m_host.messages.last().message,
+                 QStringLiteral("Diese Einträge konnten nicht in den Papierkorb verschoben werden:\n\n")
+                     + dir->filePath("sub") + "\n" + dir->filePath("a.pdf"));
     }
 
     void showOpensTheSelectedFile()
@@ -562,10 +563,14 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("sign");
-        QTest::newRow("prefix") << "bravo.pdf" << "br" << 0;
-        QTest::newRow("other case") << "Bravo.pdf" << "bRA" << 0;
-        QTest::newRow("item before") << "beta.pdf" << "br" << -1;
-        QTest::newRow("item after") << "charlie.pdf" << "br" << 1;
+        QTest::newRow("prefix") << "bravo.pdf"
+                                << "br" << 0;
+        QTest::newRow("other case") << "Bravo.pdf"
+                                    << "bRA" << 0;
+        QTest::newRow("item before") << "beta.pdf"
+                                     << "br" << -1;
+        QTest::newRow("item after") << "charlie.pdf"
+                                    << "br" << 1;
     }
 
     void incrementalSearchComparesTheStartOfTheText()
@@ -764,8 +769,8 @@ private slots:
         auto dir = MakeFolder({}, {"here", "there"});
         ViewState view;
         view.CurrentFolder = dir->filePath("gone");
-        view.ExpandedFolders = QStringList{dir->path(), dir->filePath("there"), dir->filePath("gone"),
-                                           QStringLiteral("relative/path")};
+        view.ExpandedFolders =
+            QStringList{dir->path(), dir->filePath("there"), dir->filePath("gone"), QStringLiteral("relative/path")};
         ProgramState state;
         auto browser = MakeBrowser(state);
         QVERIFY(browser->BrowseTo(dir->filePath("here")));

@@ -93,9 +93,9 @@ private slots:
         QVERIFY(version != QStringLiteral("n.a."));
 
         QVERIFY(caption.startsWith(QStringLiteral("<html><img src=\"logo\"></html><BR><BR>")));
-        const qsizetype web = caption.indexOf(
-            QStringLiteral("Weitere Information und neuere Versionen dieses Programmes finden Sie auf: "
-                           "<a href=\"https://www.kalvinora.org\">www.kalvinora.org</a>.<br><br>"));
+        const qsizetype web =
+            caption.indexOf(QStringLiteral("Weitere Information und neuere Versionen dieses Programmes finden Sie auf: "
+                                           "<a href=\"https://www.kalvinora.org\">www.kalvinora.org</a>.<br><br>"));
         const qsizetype support = caption.indexOf(QStringLiteral(
             "Anfragen richten Sie bitte direkt an: <a href=\"email\">support@kalvinora.org</a>.<br><br>"));
         const qsizetype program = caption.indexOf(name + " " + version + "<br><br>");
@@ -104,7 +104,8 @@ private slots:
         QVERIFY(program > support);
 
         // What the user reads, line by line.
-        const QStringList lines = Named<HtmlLabel>(form, "ElHTMLLabel1")->document()->toPlainText().split(QLatin1Char('\n'));
+        const QStringList lines =
+            Named<HtmlLabel>(form, "ElHTMLLabel1")->document()->toPlainText().split(QLatin1Char('\n'));
         QVERIFY2(lines.size() >= 7, qPrintable(lines.join('|')));
         QCOMPARE(lines[2], QStringLiteral("Weitere Information und neuere Versionen dieses Programmes finden Sie auf: "
                                           "www.kalvinora.org."));
@@ -162,7 +163,8 @@ private slots:
     {
         QFETCH(bool, unicode);
         QTemporaryDir dir;
-        OpenLanguageFile(WriteLanguageFile(dir, QStringLiteral("[InfoDialog]\r\nCaption=Über Kalvinora\r\n\r\n"), unicode));
+        OpenLanguageFile(
+            WriteLanguageFile(dir, QStringLiteral("[InfoDialog]\r\nCaption=Über Kalvinora\r\n\r\n"), unicode));
         QCOMPARE(IsUnicodeFile(ActiveLanguageFile().FileName()), unicode);
 
         TFormInfo form;
@@ -192,7 +194,8 @@ private slots:
         QCOMPARE(logo.pixelColor(opaque).rgb(), resource.pixelColor(opaque).rgb());
 
         // The label shows it: the picture in the document is the one made.
-        const QVariant shown = Named<HtmlLabel>(form, "ElHTMLLabel1")->document()->resource(QTextDocument::ImageResource, QUrl("logo"));
+        const QVariant shown =
+            Named<HtmlLabel>(form, "ElHTMLLabel1")->document()->resource(QTextDocument::ImageResource, QUrl("logo"));
         QCOMPARE(shown.value<QImage>(), logo);
     }
 
@@ -270,8 +273,8 @@ private slots:
 
         const QString archive = GetDataFolder() + QStringLiteral("SupportInfo.CAB");
         QVERIFY(QFile::exists(archive));
-        const QString subject = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - " +
-                                GetFileVersionText(QStringLiteral("%d.%d (build %3:d)"));
+        const QString subject = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " - "
+                                + GetFileVersionText(QStringLiteral("%d.%d (build %3:d)"));
         QCOMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-email")),
                  (QStringList{QStringLiteral("--subject"), subject, QStringLiteral("--attach"), archive,
                               QStringLiteral("support@kalvinora.org")}));
@@ -292,7 +295,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(ClickLink(Named<HtmlLabel>(form, "ElHTMLLabel1"), QStringLiteral("https://www.kalvinora.org")));
         QTRY_VERIFY(DesktopStandIns::Started(QStringLiteral("xdg-open")));
-        QCOMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")), QStringList{QStringLiteral("https://www.kalvinora.org")});
+        QCOMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")),
+                 QStringList{QStringLiteral("https://www.kalvinora.org")});
         QVERIFY(!DesktopStandIns::Started(QStringLiteral("xdg-email")));
     }
 };

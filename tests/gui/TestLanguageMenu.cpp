@@ -29,15 +29,19 @@
 
 namespace {
 
-QByteArray LanguageFileText(const char* name) { return QByteArray("[LangOptions]\r\nLanguageName=") + name + "\r\n\r\n"; }
+QByteArray LanguageFileText(const char* name)
+{
+    return QByteArray("[LangOptions]\r\nLanguageName=") + name + "\r\n\r\n";
+}
 
 // A program folder with three language files, one without a language name.
 std::unique_ptr<QTemporaryDir> MakeProgramFolder()
 {
     auto dir = std::make_unique<QTemporaryDir>();
-    const bool written = TestFiles::WriteFile(dir->filePath(QStringLiteral("deutsch.lng")), LanguageFileText("Deutsch"))
-                         && TestFiles::WriteFile(dir->filePath(QStringLiteral("francais.lng")), LanguageFileText("Fran&çais"))
-                         && TestFiles::WriteFile(dir->filePath(QStringLiteral("ohne.lng")), "[Main]\r\nX=1\r\n\r\n");
+    const bool written =
+        TestFiles::WriteFile(dir->filePath(QStringLiteral("deutsch.lng")), LanguageFileText("Deutsch"))
+        && TestFiles::WriteFile(dir->filePath(QStringLiteral("francais.lng")), LanguageFileText("Fran&çais"))
+        && TestFiles::WriteFile(dir->filePath(QStringLiteral("ohne.lng")), "[Main]\r\nX=1\r\n\r\n");
     if (!written)
         QTest::qFail("the language files cannot be written", __FILE__, __LINE__);
     return dir;
@@ -86,8 +90,10 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("named") << "Fran&çais" << "francais.lng";
-        QTest::newRow("unnamed") << "ohne.lng" << "ohne.lng";
+        QTest::newRow("named") << "Fran&çais"
+                               << "francais.lng";
+        QTest::newRow("unnamed") << "ohne.lng"
+                                 << "ohne.lng";
     }
     void selectLangGivesTheFileOfTheSelectedEntry()
     {
@@ -97,7 +103,8 @@ private slots:
         TFormSelectLang form(Folder(*dir));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QList<QListWidgetItem*> found = Named<QListWidget>(form, "ListBoxLng")->findItems(entry, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            Named<QListWidget>(form, "ListBoxLng")->findItems(entry, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         const QRect rect = Named<QListWidget>(form, "ListBoxLng")->visualItemRect(found.first());
         QTest::mouseClick(Named<QListWidget>(form, "ListBoxLng")->viewport(), Qt::LeftButton, {}, rect.center());
@@ -140,7 +147,9 @@ private slots:
             }
             shown = true;
             if (choose) {
-                QListWidgetItem* item = Named<QListWidget>(*form, "ListBoxLng")->findItems(QStringLiteral("Deutsch"), Qt::MatchExactly).first();
+                QListWidgetItem* item = Named<QListWidget>(*form, "ListBoxLng")
+                                            ->findItems(QStringLiteral("Deutsch"), Qt::MatchExactly)
+                                            .first();
                 QTest::mouseClick(Named<QListWidget>(*form, "ListBoxLng")->viewport(), Qt::LeftButton, {},
                                   Named<QListWidget>(*form, "ListBoxLng")->visualItemRect(item).center());
             }
@@ -165,7 +174,9 @@ private slots:
                 w->close();
                 return;
             }
-            QListWidgetItem* item = Named<QListWidget>(*form, "ListBoxLng")->findItems(QStringLiteral("Fran&çais"), Qt::MatchExactly).first();
+            QListWidgetItem* item = Named<QListWidget>(*form, "ListBoxLng")
+                                        ->findItems(QStringLiteral("Fran&çais"), Qt::MatchExactly)
+                                        .first();
             const QPoint at = Named<QListWidget>(*form, "ListBoxLng")->visualItemRect(item).center();
             QTest::mouseClick(Named<QListWidget>(*form, "ListBoxLng")->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(Named<QListWidget>(*form, "ListBoxLng")->viewport(), Qt::LeftButton, {}, at);
@@ -189,9 +200,12 @@ private slots:
     {
         QTest::addColumn<QString>("lgFile");
         QTest::addColumn<QString>("checked");
-        QTest::newRow("same name") << "deutsch.lng" << "deutsch.lng";
-        QTest::newRow("letter case of a to z ignored") << "DEUTSCH.Lng" << "deutsch.lng";
-        QTest::newRow("no such file") << "english.lng" << "";
+        QTest::newRow("same name") << "deutsch.lng"
+                                   << "deutsch.lng";
+        QTest::newRow("letter case of a to z ignored") << "DEUTSCH.Lng"
+                                                       << "deutsch.lng";
+        QTest::newRow("no such file") << "english.lng"
+                                      << "";
     }
     void menuEntries()
     {
@@ -273,8 +287,9 @@ private slots:
     void choosingMessageIsTranslated()
     {
         QTemporaryDir dir;
-        QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("english.lng")),
-                   "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nChooseLg=You chose %s; %s stays.\r\n\r\n"));
+        QVERIFY(TestFiles::WriteFile(
+            dir.filePath(QStringLiteral("english.lng")),
+            "[LangOptions]\r\nLanguageName=English\r\n[Main]\r\nChooseLg=You chose %s; %s stays.\r\n\r\n"));
         QVERIFY(TestFiles::WriteFile(dir.filePath(QStringLiteral("other.lng")), LanguageFileText("Other")));
         OpenLanguageFile(dir.filePath(QStringLiteral("english.lng")));
         QMenu menuSprache;

@@ -86,17 +86,20 @@ private slots:
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QStringList>("combineOrder");
         QTest::addColumn<int>("leftOut");
-        QTest::newRow("two files of one folder") << QStringList{"one/a.ps", "one/b.pdf"} << QStringList{"one/a.ps", "one/b.pdf"}
-                                                 << QStringList{"one/a.ps", "one/b.pdf"} << 0;
-        QTest::newRow("given as addresses, in reverse") << QStringList{"file:one/b.pdf", "file:one/a.ps"}
-                                                        << QStringList{"one/a.ps", "one/b.pdf"}
-                                                        << QStringList{"one/b.pdf", "one/a.ps"} << 0;
-        QTest::newRow("files of two folders") << QStringList{"one/b.pdf", "two/c.ps", "one/a.ps"}
-                                              << QStringList{"one/a.ps", "one/b.pdf"} << QStringList{"one/b.pdf", "one/a.ps"} << 1;
+        QTest::newRow("two files of one folder")
+            << QStringList{"one/a.ps", "one/b.pdf"} << QStringList{"one/a.ps", "one/b.pdf"}
+            << QStringList{"one/a.ps", "one/b.pdf"} << 0;
+        QTest::newRow("given as addresses, in reverse")
+            << QStringList{"file:one/b.pdf", "file:one/a.ps"} << QStringList{"one/a.ps", "one/b.pdf"}
+            << QStringList{"one/b.pdf", "one/a.ps"} << 0;
+        QTest::newRow("files of two folders")
+            << QStringList{"one/b.pdf", "two/c.ps", "one/a.ps"} << QStringList{"one/a.ps", "one/b.pdf"}
+            << QStringList{"one/b.pdf", "one/a.ps"} << 1;
         QTest::newRow("a missing file and one the list does not show")
-            << QStringList{"one/a.ps", "one/gone.ps", "one/notes.txt"} << QStringList{"one/a.ps"} << QStringList{"one/a.ps"} << 2;
-        QTest::newRow("only another folder's file") << QStringList{"two/c.ps"} << QStringList{"two/c.ps"}
-                                                    << QStringList{"two/c.ps"} << 0;
+            << QStringList{"one/a.ps", "one/gone.ps", "one/notes.txt"} << QStringList{"one/a.ps"}
+            << QStringList{"one/a.ps"} << 2;
+        QTest::newRow("only another folder's file")
+            << QStringList{"two/c.ps"} << QStringList{"two/c.ps"} << QStringList{"two/c.ps"} << 0;
     }
     void givenFilesAreSelected()
     {
@@ -117,7 +120,7 @@ private slots:
         QStringList arguments{QStringLiteral("kalvinora")};
         for (const QString& g : given)
             arguments << (g.startsWith(QLatin1String("file:")) ? QUrl::fromLocalFile(dir.filePath(g.mid(5))).toString()
-                                                                : dir.filePath(g));
+                                                               : dir.filePath(g));
 
         TFormMainPDF w;
         ShowMainWindow(w, arguments);
@@ -182,8 +185,8 @@ private slots:
 
         QCOMPARE(w.Browser()->CurrentFolder(), taken ? source.path() : target.path());
         if (taken)
-            QCOMPARE(w.Browser()->SelectedFiles(), QStringList({source.filePath(QStringLiteral("s1.ps")),
-                                                                source.filePath(QStringLiteral("s2.ps"))}));
+            QCOMPARE(w.Browser()->SelectedFiles(),
+                     QStringList({source.filePath(QStringLiteral("s1.ps")), source.filePath(QStringLiteral("s2.ps"))}));
         QCOMPARE(QDir(source.path()).entryList(QDir::Files), QStringList({"s1.ps", "s2.ps"}));
         QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"sub", "x.pdf"}));
         QVERIFY(QDir(target.filePath(QStringLiteral("sub"))).isEmpty());
@@ -196,7 +199,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QHeaderView* header = w.Browser()->ListView()->header();
-        const auto rightEdge = [header](int column) { return header->sectionViewportPosition(column) + header->sectionSize(column); };
+        const auto rightEdge = [header](int column) {
+            return header->sectionViewportPosition(column) + header->sectionSize(column);
+        };
         QTRY_VERIFY(rightEdge(FolderListModel::ModifiedColumn) <= header->viewport()->width());
         const int nameWidth = header->sectionSize(FolderListModel::NameColumn);
         w.resize(1200, 600);
@@ -289,7 +294,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("normal rectangle stored") << QStringLiteral("Left=100\r\nTop=80\r\nRight=700\r\nBottom=580");
         QTest::newRow("screen-sized rectangle stored") << QStringLiteral("Left=0\r\nTop=0\r\nRight=%1\r\nBottom=%2");
-        QTest::newRow("rectangle above the screen") << QStringLiteral("Left=-50\r\nTop=-300\r\nRight=550\r\nBottom=200");
+        QTest::newRow("rectangle above the screen")
+            << QStringLiteral("Left=-50\r\nTop=-300\r\nRight=550\r\nBottom=200");
     }
     void maximizedWindowComesBackMaximized()
     {
@@ -298,13 +304,16 @@ private slots:
         QVERIFY(screen.isValid());
         if (stored.contains(QLatin1String("%1")))
             stored = stored.arg(screen.width()).arg(screen.height());
-        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1()));
+        QVERIFY(TestFiles::WriteFile(
+            GuiFixture::SettingsFile(),
+            (QStringLiteral("[FormMain]\r\n") + stored + QStringLiteral("\r\nMaximized=1\r\n")).toLatin1()));
         TFormMainPDF w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.isMaximized());
         const QRect normal = w.normalGeometry();
-        QVERIFY2(normal.width() < screen.width() || normal.height() < screen.height(), qPrintable(QString::number(normal.width())));
+        QVERIFY2(normal.width() < screen.width() || normal.height() < screen.height(),
+                 qPrintable(QString::number(normal.width())));
         QVERIFY(QRect(QPoint(0, 0), screen).contains(normal));
         w.showNormal();
         QTRY_VERIFY(!w.isMaximized());
@@ -494,7 +503,9 @@ private slots:
 
     void historyCollapsesLetterCase()
     {
-        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), "[Ausgabe]\r\nHistCount=2\r\nHistory0=/Data/Out\r\nHistory1=/data/out\r\nOutputToInput=1\r\n"));
+        QVERIFY(TestFiles::WriteFile(
+            GuiFixture::SettingsFile(),
+            "[Ausgabe]\r\nHistCount=2\r\nHistory0=/Data/Out\r\nHistory1=/data/out\r\nOutputToInput=1\r\n"));
         TFormMainPDF w;
         QCOMPARE(w.State().OutputDirHistory.size(), 2);  // kept as stored until the history changes
         w.AddOutputDirHistory(QStringLiteral("/other"));
@@ -509,13 +520,15 @@ private slots:
         QVERIFY(w.State().OutputDir.isEmpty());
         QVERIFY(w.State().OutputDirHistory.isEmpty());
         QCOMPARE(m_host.messages.size(), 1);
-        QCOMPARE(m_host.messages.first().message, QStringLiteral("Für die Konvertierung sind nur lokale Laufwerke zulässig."));
+        QCOMPARE(m_host.messages.first().message,
+                 QStringLiteral("Für die Konvertierung sind nur lokale Laufwerke zulässig."));
         QCOMPARE(m_host.messages.first().type, mtError);
     }
 
     void storedHistoryChoiceAtStart()
     {
-        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), "[Ausgabe]\r\nHistCount=1\r\nHistory0=/srv/out\r\nOutputToInput=0\r\n"));
+        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(),
+                                     "[Ausgabe]\r\nHistCount=1\r\nHistory0=/srv/out\r\nOutputToInput=0\r\n"));
         TFormMainPDF w;
         QCOMPARE(w.State().OutputDir, QStringLiteral("/srv/out"));
         QVERIFY(!w.OutputToInputChecked());
@@ -562,10 +575,12 @@ private slots:
         const QSize screen = platform::ScreenSize();
         QVERIFY(screen.isValid());
         const int right = screen.width() + 200;
-        QVERIFY(TestFiles::WriteFile(GuiFixture::SettingsFile(), QStringLiteral("[FormMain]\r\nLeft=%1\r\nTop=10\r\nRight=%2\r\nBottom=500\r\nMaximized=0\r\n")
-                                          .arg(right - 500)
-                                          .arg(right)
-                                          .toLatin1()));
+        QVERIFY(TestFiles::WriteFile(
+            GuiFixture::SettingsFile(),
+            QStringLiteral("[FormMain]\r\nLeft=%1\r\nTop=10\r\nRight=%2\r\nBottom=500\r\nMaximized=0\r\n")
+                .arg(right - 500)
+                .arg(right)
+                .toLatin1()));
         TFormMainPDF w;
         QCOMPARE(w.geometry().left(), screen.width() - 500);
         QCOMPARE(w.geometry().width(), 500);
@@ -589,8 +604,14 @@ private slots:
         QTest::addColumn<QString>("protection");
         QTest::addColumn<QString>("bit");
         QTest::addColumn<QString>("type");
-        QTest::newRow("128 bits, full protection") << "menuEncryp128" << "menuSchutzFull" << "128" << "1";
-        QTest::newRow("AES, second user set") << "menuEncryp256" << "menuSchutzUser2" << "256" << "3";
+        QTest::newRow("128 bits, full protection") << "menuEncryp128"
+                                                   << "menuSchutzFull"
+                                                   << "128"
+                                                   << "1";
+        QTest::newRow("AES, second user set") << "menuEncryp256"
+                                              << "menuSchutzUser2"
+                                              << "256"
+                                              << "3";
     }
     void settingsAndPlacementSurviveARestart()
     {

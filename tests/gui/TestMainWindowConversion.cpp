@@ -37,7 +37,8 @@ private slots:
         const QString folder = work.filePath(QStringLiteral("Meine Dateien"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("threepages.ps")), folder + "/report.ps"));
-        QVERIFY(QFile::copy(TestEnvironment::FixturePath(QStringLiteral("office/fixture.docx")), folder + "/letter.docx"));
+        QVERIFY(
+            QFile::copy(TestEnvironment::FixturePath(QStringLiteral("office/fixture.docx")), folder + "/letter.docx"));
         QImage photo(400, 300, QImage::Format_RGB32);
         photo.fill(QColor(30, 120, 200));
         QVERIFY(photo.save(folder + "/photo.jpg", "JPEG"));
@@ -119,7 +120,8 @@ private slots:
         QVERIFY(window.Summary());
         QCOMPARE(window.Summary()->Problems()->count(), 1);
         const QString a = QFileInfo(work.filePath("a.ps")).canonicalFilePath();
-        QCOMPARE(window.Summary()->Problems()->item(0)->text(), a + QStringLiteral(": ") + JobStoppedMessage(a, false, 300));
+        QCOMPARE(window.Summary()->Problems()->item(0)->text(),
+                 a + QStringLiteral(": ") + JobStoppedMessage(a, false, 300));
         QVERIFY(window.Summary()->isVisible());
     }
 
@@ -153,7 +155,8 @@ private slots:
         // Ctrl+Return starts, as the start button does.
         QTest::keyClick(window.Browser()->ListView(), Qt::Key_Return, Qt::ControlModifier);
 
-        QVERIFY2(m_host.messages.isEmpty(), qPrintable(m_host.messages.isEmpty() ? QString() : m_host.messages.first().message));
+        QVERIFY2(m_host.messages.isEmpty(),
+                 qPrintable(m_host.messages.isEmpty() ? QString() : m_host.messages.first().message));
         QPointer<RunSummaryDialog> summary = window.Summary();
         QVERIFY(summary);
         QVERIFY(summary->isVisible());
@@ -163,8 +166,9 @@ private slots:
         QCOMPARE(problems.size(), 3);
         for (const char* name : {"empty.ps", "letter.ps", "scan.pdf"}) {
             const QString path = work.filePath(QLatin1String(name));
-            const auto it = std::find_if(problems.cbegin(), problems.cend(),
-                                         [&path](const QString& p) { return p.startsWith(path + QStringLiteral(": ")); });
+            const auto it = std::find_if(problems.cbegin(), problems.cend(), [&path](const QString& p) {
+                return p.startsWith(path + QStringLiteral(": "));
+            });
             QVERIFY2(it != problems.cend(), qPrintable(problems.join('\n')));
             QVERIFY2(it->size() > path.size() + 4, qPrintable(*it));  // a reason follows
         }

@@ -42,8 +42,7 @@ private slots:
             << QStringLiteral("Die Datei <BR><BR>/tmp/a b.htm<BR><BR> wurde nicht gefunden.");
         QTest::newRow("abbreviation") << QString() << QStringLiteral("z. B. hier")
                                       << QStringLiteral("z.<BR>B.<BR>hier");
-        QTest::newRow("carriage return stays") << QString() << QStringLiteral("a\r\nb")
-                                               << QStringLiteral("a\r<BR>b");
+        QTest::newRow("carriage return stays") << QString() << QStringLiteral("a\r\nb") << QStringLiteral("a\r<BR>b");
         QTest::newRow("markup stays") << QString() << QStringLiteral("Das ist <b>nicht</b> erlaubt.")
                                       << QStringLiteral("Das ist <b>nicht</b> erlaubt.");
         QTest::newRow("heading with a sentence end") << QStringLiteral("Achtung. Hier") << QStringLiteral("x")
@@ -73,9 +72,9 @@ private slots:
                                        << QStringList{"&Ja", "&Nein", "&Abbrechen"} << mbYes << mbCancel << 2;
         QTest::newRow("retry cancel") << MsgButtons({mbRetry, mbCancel}) << QStringList{"&Abbrechen", "&Wiederholen"}
                                       << mbRetry << mbCancel << 2;
-        QTest::newRow("abort retry ignore") << MsgButtons({mbAbort, mbRetry, mbIgnore})
-                                            << QStringList{"&Abbrechen", "&Wiederholen", "&Ignorieren"} << mbRetry
-                                            << mbOK << 1;
+        QTest::newRow("abort retry ignore")
+            << MsgButtons({mbAbort, mbRetry, mbIgnore}) << QStringList{"&Abbrechen", "&Wiederholen", "&Ignorieren"}
+            << mbRetry << mbOK << 1;
         QTest::newRow("all the rest") << MsgButtons({mbAll, mbNoToAll, mbYesToAll, mbHelp})
                                       << QStringList{"Alle", "N&ein für Alle", "J&a für Alle", "&Hilfe"} << mbRetry
                                       << mbOK << 1;
@@ -167,13 +166,13 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("escape on ok cancel") << MsgButtons({mbOK, mbCancel}) << int(Qt::Key_Escape) << int(mrCancel);
         QTest::newRow("escape on ok") << MsgButtons({mbOK}) << int(Qt::Key_Escape) << int(mrOk);
-        QTest::newRow("escape on abort cancel") << MsgButtons({mbCancel, mbAbort}) << int(Qt::Key_Escape)
-                                                << int(mrCancel);
-        QTest::newRow("escape on no and no to all") << MsgButtons({mbNo, mbNoToAll}) << int(Qt::Key_Escape)
-                                                    << int(mrNo);
+        QTest::newRow("escape on abort cancel")
+            << MsgButtons({mbCancel, mbAbort}) << int(Qt::Key_Escape) << int(mrCancel);
+        QTest::newRow("escape on no and no to all")
+            << MsgButtons({mbNo, mbNoToAll}) << int(Qt::Key_Escape) << int(mrNo);
         QTest::newRow("return on yes no") << MsgButtons({mbYes, mbNo}) << int(Qt::Key_Return) << int(mrYes);
-        QTest::newRow("return on retry cancel") << MsgButtons({mbRetry, mbCancel}) << int(Qt::Key_Return)
-                                                << int(mrRetry);
+        QTest::newRow("return on retry cancel")
+            << MsgButtons({mbRetry, mbCancel}) << int(Qt::Key_Return) << int(mrRetry);
     }
     void promptDialogKeys()
     {

@@ -114,7 +114,8 @@ void CompareEdited(const ProgramState& a, const ProgramState& b)
             continue;
         const QVariant va = key.get(a);
         const QVariant vb = key.get(b);
-        QVERIFY2(va == vb, qPrintable(QStringLiteral("%1: %2 != %3").arg(QLatin1String(key.name), va.toString(), vb.toString())));
+        QVERIFY2(va == vb,
+                 qPrintable(QStringLiteral("%1: %2 != %3").arg(QLatin1String(key.name), va.toString(), vb.toString())));
     }
     QCOMPARE(a.PrinterIndex, b.PrinterIndex);
     QCOMPARE(a.ProhibitionSet, b.ProhibitionSet);
@@ -333,7 +334,8 @@ private slots:
         QVERIFY(widget);
         // Bring the control's page to the front so that it can take the focus.
         for (QWidget* w = widget; w; w = w->parentWidget()) {
-            if (auto* pages = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            if (auto* pages =
+                    qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
                 pages->setCurrentWidget(w);
         }
         widget->setFocus();
@@ -484,11 +486,13 @@ private slots:
             Named<QComboBox>(form, "ComboBoxMeasure")->setCurrentIndex(unit);
             for (int item = 2; item < Named<QComboBox>(form, "ComboBoxPaper")->count(); ++item) {
                 Named<QComboBox>(form, "ComboBoxPaper")->setCurrentIndex(item);
-                QVERIFY2(Named<QDoubleSpinBox>(form, "EditPaperW")->value() > 0 && Named<QDoubleSpinBox>(form, "EditPaperH")->value() > 0,
+                QVERIFY2(Named<QDoubleSpinBox>(form, "EditPaperW")->value() > 0
+                             && Named<QDoubleSpinBox>(form, "EditPaperH")->value() > 0,
                          qPrintable(Named<QComboBox>(form, "ComboBoxPaper")->currentText()));
             }
         }
-        Named<QComboBox>(form, "ComboBoxPaper")->setCurrentIndex(Named<QComboBox>(form, "ComboBoxPaper")->findText(QStringLiteral("isob0")));
+        Named<QComboBox>(form, "ComboBoxPaper")
+            ->setCurrentIndex(Named<QComboBox>(form, "ComboBoxPaper")->findText(QStringLiteral("isob0")));
         QCOMPARE(Named<QDoubleSpinBox>(form, "EditPaperH")->value(), 4008.0);
     }
 
@@ -597,7 +601,8 @@ private slots:
         QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBox40Bit"), Qt::LeftButton);
         QVERIFY(Named<HtmlCheckBox>(form, "CheckBox40Bit")->isChecked());
         // The caption is part of the box: a click on its text toggles it.
-        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBox128Bit"), Qt::LeftButton, {}, QPoint(Named<HtmlCheckBox>(form, "CheckBox128Bit")->width() - 3, 5));
+        QTest::mouseClick(Named<HtmlCheckBox>(form, "CheckBox128Bit"), Qt::LeftButton, {},
+                          QPoint(Named<HtmlCheckBox>(form, "CheckBox128Bit")->width() - 3, 5));
         QVERIFY(Named<HtmlCheckBox>(form, "CheckBox128Bit")->isChecked());
         QVERIFY(!Named<HtmlCheckBox>(form, "CheckBox40Bit")->isChecked());
         ClickOK(form);
@@ -609,7 +614,8 @@ private slots:
         QVERIFY(!Named<HtmlCheckBox>(aes, "CheckBox256Bit")->isChecked());
         QTest::mouseClick(Named<HtmlCheckBox>(aes, "CheckBox256Bit"), Qt::LeftButton);
         QVERIFY(Named<HtmlCheckBox>(aes, "CheckBox256Bit")->isChecked());
-        QVERIFY(!Named<HtmlCheckBox>(aes, "CheckBox128Bit")->isChecked() && !Named<HtmlCheckBox>(aes, "CheckBox40Bit")->isChecked());
+        QVERIFY(!Named<HtmlCheckBox>(aes, "CheckBox128Bit")->isChecked()
+                && !Named<HtmlCheckBox>(aes, "CheckBox40Bit")->isChecked());
         ClickOK(aes);
         QCOMPARE(state.Bit, uint8_t(3));
 
@@ -630,11 +636,14 @@ private slots:
         TFormOption form(state);
         QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox40Bit")->HtmlCaption(),
                  QStringLiteral("<html><b>40 Bit</b><br>(ab Acrobat 4, kein GS 8.14)</html>"));
-        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox128Bit")->HtmlCaption(), QStringLiteral("<html><b>128 Bit</b> (ab Acrobat 5)</html>"));
-        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox40Bit")->toolTip(), Named<HtmlCheckBox>(form, "CheckBox40Bit")->HtmlCaption());
+        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox128Bit")->HtmlCaption(),
+                 QStringLiteral("<html><b>128 Bit</b> (ab Acrobat 5)</html>"));
+        QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox40Bit")->toolTip(),
+                 Named<HtmlCheckBox>(form, "CheckBox40Bit")->HtmlCaption());
         QCOMPARE(Named<HtmlCheckBox>(form, "CheckBox128Bit")->PlainCaption(), QStringLiteral("128 Bit (ab Acrobat 5)"));
         // Two lines of caption make the box taller than one.
-        QVERIFY(Named<HtmlCheckBox>(form, "CheckBox40Bit")->sizeHint().height() > Named<HtmlCheckBox>(form, "CheckBox128Bit")->sizeHint().height());
+        QVERIFY(Named<HtmlCheckBox>(form, "CheckBox40Bit")->sizeHint().height()
+                > Named<HtmlCheckBox>(form, "CheckBox128Bit")->sizeHint().height());
     }
 
     void passwordEditsTakeOnlyLettersAndDigits_data()
@@ -650,7 +659,8 @@ private slots:
             QTest::addRow("%s sharp s", edit) << name << QStringLiteral("ß") << QString();
             QTest::addRow("%s hyphen", edit) << name << QStringLiteral("-") << QString();
             QTest::addRow("%s mixed", edit) << name << QStringLiteral("a b-C_9") << QStringLiteral("abC9");
-            QTest::addRow("%s letters and digits", edit) << name << QStringLiteral("Zz09Aa") << QStringLiteral("Zz09Aa");
+            QTest::addRow("%s letters and digits", edit)
+                << name << QStringLiteral("Zz09Aa") << QStringLiteral("Zz09Aa");
         }
     }
 
@@ -899,7 +909,8 @@ private slots:
         ProgramState state;
         state.ProhibitionSet = {0, 15, 1, 6, 8};
         TFormOption form(state);
-        const bool expected[3][4] = {{true, false, false, false}, {false, true, true, false}, {false, false, false, true}};
+        const bool expected[3][4] = {
+            {true, false, false, false}, {false, true, true, false}, {false, false, false, true}};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 4; ++col)
                 QCOMPARE(PermissionBox(form, row, col)->isChecked(), expected[row][col]);
@@ -1004,7 +1015,8 @@ private slots:
         TypePassword(form, Named<PasswordEdit>(form, "EditOpenPassword"), QStringLiteral("NewOpen8"));
         ClickOK(form);
 
-        QCOMPARE(m_host.PasswordPrompts(), (QStringList{QString::fromUtf8(kRepeatProt), QString::fromUtf8(kRepeatOpen)}));
+        QCOMPARE(m_host.PasswordPrompts(),
+                 (QStringList{QString::fromUtf8(kRepeatProt), QString::fromUtf8(kRepeatOpen)}));
         QVERIFY(form.isVisible());
         QCOMPARE(state.ProtP, QStringLiteral("NewOwner7"));
         QCOMPARE(state.OpenP, QStringLiteral("open1"));
@@ -1161,7 +1173,8 @@ private slots:
         form.show();
         QCOMPARE(Named<QToolButton>(form, "ButtonProtocol")->toolTip(), QStringLiteral("protokoll.txt"));
         QTest::mouseClick(Named<QToolButton>(form, "ButtonProtocol"), Qt::LeftButton);
-        QTRY_COMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")).join(QLatin1Char('\n')), QUrl::fromLocalFile(GetDataFolder() + "protokoll.txt").toString());
+        QTRY_COMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")).join(QLatin1Char('\n')),
+                     QUrl::fromLocalFile(GetDataFolder() + "protokoll.txt").toString());
         QVERIFY(form.isVisible());
     }
 
@@ -1172,8 +1185,10 @@ private slots:
         TFormOption form(state);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(Named<QLabel>(form, "LinkLabel"), Qt::LeftButton, {}, Named<QLabel>(form, "LinkLabel")->rect().center());
-        QTRY_COMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")).join(QLatin1Char('\n')), TFormOption::HomepageUrl());
+        QTest::mouseClick(Named<QLabel>(form, "LinkLabel"), Qt::LeftButton, {},
+                          Named<QLabel>(form, "LinkLabel")->rect().center());
+        QTRY_COMPARE(DesktopStandIns::Recorded(QStringLiteral("xdg-open")).join(QLatin1Char('\n')),
+                     TFormOption::HomepageUrl());
     }
 
     void mainWindowTakesTheConfirmedSettings()

@@ -50,8 +50,11 @@ private slots:
         QCOMPARE(Named<QCheckBox>(form, "CheckBoxSave")->text(), QStringLiteral("Passwort speichern"));
         QCOMPARE(Named<QLabel>(form, "LabelKennwortCap")->text(), QStringLiteral("Kennwort:"));
         QCOMPARE(Named<QLabel>(form, "LabelWdhlCap")->text(), QStringLiteral("Wiederholung:"));
-        QVERIFY(Named<QLineEdit>(form, "EditPDFPasswordEncryp")->toolTip().startsWith(QStringLiteral("Dieses Kennwort wird für")));
-        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp2")->toolTip(), Named<QLineEdit>(form, "EditPDFPasswordEncryp")->toolTip());
+        QVERIFY(Named<QLineEdit>(form, "EditPDFPasswordEncryp")
+                    ->toolTip()
+                    .startsWith(QStringLiteral("Dieses Kennwort wird für")));
+        QCOMPARE(Named<QLineEdit>(form, "EditPDFPasswordEncryp2")->toolTip(),
+                 Named<QLineEdit>(form, "EditPDFPasswordEncryp")->toolTip());
     }
 
     void freshInputPassword()
@@ -99,7 +102,8 @@ private slots:
         form.PrepareInput(QString(), false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QLineEdit* target = edit == 1 ? Named<QLineEdit>(form, "EditPDFPasswordEncryp") : Named<QLineEdit>(form, "EditPDFPasswordEncryp2");
+        QLineEdit* target = edit == 1 ? Named<QLineEdit>(form, "EditPDFPasswordEncryp")
+                                      : Named<QLineEdit>(form, "EditPDFPasswordEncryp2");
         target->setFocus();
         QSignalSpy refused(&form, &TFormInputPasswort::InputRefused);
         TypeKey(target, Qt::Key(key), text);

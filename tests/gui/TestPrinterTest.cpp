@@ -83,7 +83,8 @@ QByteArray Lines(int count, const QByteArray& line)
 }
 
 // A scripted printer named name in the printer list; its driver writes output.
-std::shared_ptr<ScriptedPrinter> AddScriptedPrinter(const QString& name, const QByteArray& output = "%!PS-Adobe-3.0\r\n")
+std::shared_ptr<ScriptedPrinter> AddScriptedPrinter(const QString& name,
+                                                    const QByteArray& output = "%!PS-Adobe-3.0\r\n")
 {
     auto printer = std::make_shared<ScriptedPrinter>(name, output);
     PrinterSystem::Instance().AddPrinter(printer);
@@ -101,7 +102,8 @@ ProgramState WithBuiltInPrinter()
 QString TestBmp() { return GetDataFolder() + QStringLiteral("test.bmp"); }
 QString TestPs() { return GetDataFolder() + QStringLiteral("test.ps"); }
 
-const char* const kReportStart = "Testgrafik erstellt\nDrucker \"%1\" erfolgreich eingestellt.\nTestgrafik gedruckt\n\n";
+const char* const kReportStart =
+    "Testgrafik erstellt\nDrucker \"%1\" erfolgreich eingestellt.\nTestgrafik gedruckt\n\n";
 const char* const kSuccessLine =
     "Erzeugtes Dokument geprüft: Druckertreiber unterstützt\ndie Erstellung von Postscript-Dokumenten.";
 const char* const kFailLine = "Erzeugtes Dokument geprüft: Druckertreiber erzeugt\nKEINE Postscript-Dokumente. Bitte "
@@ -152,8 +154,8 @@ private slots:
         QCOMPARE(result.type, mtInformation);
         QCOMPARE(result.buttons, MsgButtons({mbOK}));
         QCOMPARE(result.title, QStringLiteral("Der Vorgang wurde erfolgreich abgeschlossen:"));
-        QCOMPARE(result.message,
-                 QString::fromUtf8(kReportStart).arg(PrinterSystem::BuiltInPrinterName()) + QString::fromUtf8(kSuccessLine));
+        QCOMPARE(result.message, QString::fromUtf8(kReportStart).arg(PrinterSystem::BuiltInPrinterName())
+                                     + QString::fromUtf8(kSuccessLine));
         QVERIFY(!QFile::exists(TestBmp()));
         QVERIFY(!QFile::exists(TestPs()));
         QVERIFY(form.isVisible());
@@ -169,7 +171,9 @@ private slots:
         QTest::newRow("line 102") << Lines(101, "@PJL SET RESOLUTION=600") + "%!PS-Adobe-3.0\r\n" << false;
         QTest::newRow("lower case") << QByteArray("%!ps-adobe-3.0\r\nshowpage\r\n") << false;
         QTest::newRow("signature inside a line") << QByteArray(" %!PS-Adobe-3.0\r\n") << false;
-        QTest::newRow("printer language") << QByteArray("\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E") << false;
+        QTest::newRow("printer language") << QByteArray("\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+                                                        "E")
+                                          << false;
         QTest::newRow("nothing") << QByteArray() << false;
     }
 
@@ -191,8 +195,8 @@ private slots:
         const RecordingDialogHost::Message& result = m_host.messages[1];
         QCOMPARE(result.title, passes ? QStringLiteral("Der Vorgang wurde erfolgreich abgeschlossen:")
                                       : QStringLiteral("Der Vorgang schlug fehl. Bitte überprüfen Sie das Protokoll:"));
-        QCOMPARE(result.message, QString::fromUtf8(kReportStart).arg(QStringLiteral("Scripted")) +
-                                     QString::fromUtf8(passes ? kSuccessLine : kFailLine));
+        QCOMPARE(result.message, QString::fromUtf8(kReportStart).arg(QStringLiteral("Scripted"))
+                                     + QString::fromUtf8(passes ? kSuccessLine : kFailLine));
         QVERIFY(!QFile::exists(TestBmp()));
         QVERIFY(!QFile::exists(TestPs()));
         // The test changes no setting.
@@ -288,8 +292,9 @@ private slots:
         QCOMPARE(m_host.messages.size(), 2);
         QCOMPARE(m_host.messages[1].title, QString());
         QCOMPARE(m_host.messages[1].message,
-                 QStringLiteral("Fertig: \n\n") + QString::fromUtf8(kReportStart).arg(PrinterSystem::BuiltInPrinterName()) +
-                     QString::fromUtf8(kSuccessLine) + QStringLiteral(" Ende."));
+                 QStringLiteral("Fertig: \n\n")
+                     + QString::fromUtf8(kReportStart).arg(PrinterSystem::BuiltInPrinterName())
+                     + QString::fromUtf8(kSuccessLine) + QStringLiteral(" Ende."));
     }
 };
 

@@ -89,7 +89,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("program's own failure on a click") << "click" << QStringLiteral("Die Datei „ä.ps“ fehlt.");
         QTest::newRow("library failure in a timer") << "timer" << QStringLiteral("bad_alloc im Zeitgeber");
-        QTest::newRow("something that is no exception class") << "queued" << QStringLiteral("Es ist ein unbekannter Fehler aufgetreten.");
+        QTest::newRow("something that is no exception class")
+            << "queued" << QStringLiteral("Es ist ein unbekannter Fehler aufgetreten.");
     }
 
     void failureInAHandlerIsShownAndLogged()
@@ -110,7 +111,8 @@ private slots:
         } else if (how == QLatin1String("timer")) {
             QTimer::singleShot(0, &button, [expected] { throw std::runtime_error(expected.toStdString()); });
         } else {
-            QMetaObject::invokeMethod(&button, [] { throw 42; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &button, [] { throw 42; }, Qt::QueuedConnection);
         }
         QTRY_COMPARE(m_host.messages.size(), 1);
         QCOMPARE(m_host.messages.first().type, mtError);
@@ -173,7 +175,8 @@ private slots:
         act();
         QTRY_COMPARE(m_host.messages.size(), 1);
         QCOMPARE(m_host.messages.first().type, mtError);
-        QVERIFY2(m_host.messages.first().message.contains(ProtocolFileName()), qPrintable(m_host.messages.first().message));
+        QVERIFY2(m_host.messages.first().message.contains(ProtocolFileName()),
+                 qPrintable(m_host.messages.first().message));
         QVERIFY(window->isVisible());
         // A run that could not start gives the window back as it was.
         QVERIFY(start->isEnabled());
@@ -196,7 +199,8 @@ private slots:
             // The run is summed up in the window's summary, not in a message.
             QVERIFY(m_host.messages.isEmpty());
             QVERIFY(window->Summary());
-            QVERIFY(window->Summary()->Text()->text().contains(QLatin1String("Es wurde(n) 1 Dokument(e) erfolgreich konvertiert.")));
+            QVERIFY(window->Summary()->Text()->text().contains(
+                QLatin1String("Es wurde(n) 1 Dokument(e) erfolgreich konvertiert.")));
             QVERIFY(QFile::exists(work.filePath("a.pdf")));
         } else {
             QTRY_VERIFY(optionsShown);
@@ -247,8 +251,8 @@ private slots:
         const QStringList messages = MessagesOf(m_host);
         for (const QString& message : messages)
             QVERIFY2(!message.contains(QLatin1String("No such file")), qPrintable(message));
-        const QString question = QStringLiteral(
-            "Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?");
+        const QString question =
+            QStringLiteral("Es läuft noch eine Konvertierung. Soll sie abgebrochen und das Programm beendet werden?");
         QCOMPARE(messages.contains(question), longRun);
         QVERIFY(ProcessCheck::Unreaped(getpid()).isEmpty());
 
@@ -256,7 +260,8 @@ private slots:
             // The run went on to its end and the window stays.
             QCOMPARE(messages.last(), question);
             QVERIFY(window.Summary());
-            QVERIFY(window.Summary()->Text()->text().contains(QLatin1String("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert.")));
+            QVERIFY(window.Summary()->Text()->text().contains(
+                QLatin1String("Es wurde(n) 3 Dokument(e) erfolgreich konvertiert.")));
             for (const char* pdf : {"a.pdf", "b.pdf", "c.pdf"})
                 QVERIFY2(QFile::exists(work.filePath(pdf)), pdf);
             QTest::qWait(50);

@@ -5,15 +5,9 @@
 
 namespace {
 
-quint16 U16(const QByteArray& d, qsizetype at)
-{
-    return quint16(quint8(d[at]) | quint8(d[at + 1]) << 8);
-}
+quint16 U16(const QByteArray& d, qsizetype at) { return quint16(quint8(d[at]) | quint8(d[at + 1]) << 8); }
 
-quint32 U32(const QByteArray& d, qsizetype at)
-{
-    return quint32(U16(d, at)) | quint32(U16(d, at + 2)) << 16;
-}
+quint32 U32(const QByteArray& d, qsizetype at) { return quint32(U16(d, at)) | quint32(U16(d, at + 2)) << 16; }
 
 }  // namespace
 

@@ -29,8 +29,7 @@ class TFormMainPDF;
 
 // The child of root of type T named name. A missing one raises, so that the
 // test fails naming it rather than crashing.
-template <class T>
-T* Named(const QObject& root, const char* name)
+template <class T> T* Named(const QObject& root, const char* name)
 {
     T* found = root.findChild<T*>(QString::fromLatin1(name));
     if (!found)
@@ -39,8 +38,7 @@ T* Named(const QObject& root, const char* name)
 }
 
 // The open top-level window or dialog of type T named name.
-template <class T>
-T* TopLevelNamed(const char* name)
+template <class T> T* TopLevelNamed(const char* name)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* found = qobject_cast<T*>(widget); found && widget->objectName() == QLatin1String(name))
@@ -53,8 +51,7 @@ T* TopLevelNamed(const char* name)
 // way a user answers a dialog that the code under test opens and waits for.
 // A dialog the action leaves open is closed after five seconds, so that a
 // failing test ends instead of waiting for ever.
-template <class T = QWidget>
-void WhenModal(std::type_identity_t<std::function<void(T*)>> action)
+template <class T = QWidget> void WhenModal(std::type_identity_t<std::function<void(T*)>> action)
 {
     auto attempt = std::make_shared<std::function<void()>>();
     *attempt = [action, attempt] {

@@ -55,7 +55,7 @@ QString TextOfPostScript(const QString& psFile)
 QStringList KeepPictures()
 {
     return {"-dDownsampleColorImages=false", "-dDownsampleGrayImages=false", "-dDownsampleMonoImages=false",
-            "-dAutoFilterColorImages=false",  "-dAutoFilterGrayImages=false",  "-dColorImageFilter=/FlateEncode",
+            "-dAutoFilterColorImages=false", "-dAutoFilterGrayImages=false", "-dColorImageFilter=/FlateEncode",
             "-dGrayImageFilter=/FlateEncode", "-dPassThroughJPEGImages=true",
             // Small pictures would otherwise be written inline, and re-encoded.
             "-dMaxInlineImageSize=0"};
@@ -122,7 +122,8 @@ QStringList Outlines(const QString& pdfFile)
     for (const QJsonValue& v : outlines) {
         const QJsonObject o = v.toObject();
         const QJsonValue page = o.value("destpageposfrom1");
-        entries << o.value("title").toString() + '@' + (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("?"));
+        entries << o.value("title").toString() + '@'
+                       + (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("?"));
     }
     return entries;
 }
@@ -161,7 +162,8 @@ QString PdfText(const QString& pdf, int page)
 
 QString Encryption(const QString& pdfFile, const QStringList& extraArguments)
 {
-    return Output(QStringLiteral("qpdf"), QStringList{QStringLiteral("--show-encryption")} + extraArguments + QStringList{pdfFile});
+    return Output(QStringLiteral("qpdf"),
+                  QStringList{QStringLiteral("--show-encryption")} + extraArguments + QStringList{pdfFile});
 }
 
 int PdfPages(const QString& pdf) { return PdfInfoField(pdf, QStringLiteral("Pages")).toInt(); }

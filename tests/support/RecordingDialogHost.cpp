@@ -2,7 +2,7 @@
 
 int RecordingDialogHost::ShowMessage(const MessageRequest& request)
 {
-    Message m{request.title, request.message, request.html, request.type, request.buttons, {},
+    Message m{request.title,         request.message,     request.html, request.type, request.buttons, {},
               request.defaultButton, request.escapeButton};
     for (const MessageButton& b : request.buttonList)
         m.captions << b.caption;

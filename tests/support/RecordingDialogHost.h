@@ -21,9 +21,9 @@ public:
     };
     struct PasswordRequest {
         QString description;
-        bool repeat;          // RepeatPassword rather than InputPassword
-        QString password;     // the password the caller passed in
-        bool save;            // the save flag the caller passed in (InputPassword)
+        bool repeat;  // RepeatPassword rather than InputPassword
+        QString password;  // the password the caller passed in
+        bool save;  // the save flag the caller passed in (InputPassword)
     };
     struct PasswordAnswer {
         bool ok = false;

@@ -62,8 +62,8 @@ bool WritePicture(const QString& path, QSize size, QColor colour)
 
 bool WritePostScript(const QString& path, const QStringList& pageTexts, const QString& title)
 {
-    QByteArray ps = "%!PS-Adobe-3.0\n%%Title: " + title.toUtf8() + "\n%%Creator: test\n%%Pages: "
-                    + QByteArray::number(pageTexts.size()) + "\n%%EndComments\n";
+    QByteArray ps = "%!PS-Adobe-3.0\n%%Title: " + title.toUtf8()
+                    + "\n%%Creator: test\n%%Pages: " + QByteArray::number(pageTexts.size()) + "\n%%EndComments\n";
     int n = 0;
     for (const QString& text : pageTexts) {
         ++n;

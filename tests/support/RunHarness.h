@@ -84,5 +84,4 @@ bool WritePicture(const QString& path, QSize size, QColor colour = QColor(30, 60
 // Helvetica (low enough for a landscape page), and title as its "%%Title:".
 bool WritePostScript(const QString& path, const QStringList& pageTexts, const QString& title = QStringLiteral("input"));
 
-
 }  // namespace RunHarness

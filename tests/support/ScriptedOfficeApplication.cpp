@@ -46,7 +46,7 @@ OfficeConnector ScriptedOfficeApplication::Connector()
 }
 
 std::shared_ptr<ScriptedOfficeApplication::Document> ScriptedOfficeApplication::AddOpenDocument(const QString& fullName,
-                                                                                              bool modified)
+                                                                                                bool modified)
 {
     auto doc = std::make_shared<Document>(*this, fullName);
     doc->modified = modified;
@@ -153,14 +153,15 @@ void ScriptedOfficeApplication::Document::SetSubdocumentsExpanded(bool value)
 }
 
 void ScriptedOfficeApplication::Document::PrintOut(bool background, const QString& outputFileName, int item, int copies,
-                                                  int pageType, bool printToFile)
+                                                   int pageType, bool printToFile)
 {
-    m_app.Record(m_fullName + QStringLiteral(" > PrintOut(%1,%2,%3,%4,%5,%6)")
-                                  .arg(Bool(background), outputFileName)
-                                  .arg(item)
-                                  .arg(copies)
-                                  .arg(pageType)
-                                  .arg(Bool(printToFile)));
+    m_app.Record(m_fullName
+                 + QStringLiteral(" > PrintOut(%1,%2,%3,%4,%5,%6)")
+                       .arg(Bool(background), outputFileName)
+                       .arg(item)
+                       .arg(copies)
+                       .arg(pageType)
+                       .arg(Bool(printToFile)));
     m_app.FailIfScripted(QStringLiteral("PrintOut"));
     if (m_app.printFailures.contains(m_fullName))
         Fail(m_app.printFailures.value(m_fullName));
@@ -171,8 +172,8 @@ void ScriptedOfficeApplication::Document::PrintOut(bool background, const QStrin
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         Fail(QStringLiteral("The printer output file cannot be written: %1").arg(out.errorString()));
     const QString title = QFileInfo(m_fullName).fileName() + (modified ? QStringLiteral(" (edited)") : QString());
-    out.write("%!PS-Adobe-3.0\n%%Title: " + title.toUtf8() +
-              "\n%%Creator: Scripted driver\n%%For: tester\n%%Pages: 1\n%%EndComments\nshowpage\n%%EOF\n");
+    out.write("%!PS-Adobe-3.0\n%%Title: " + title.toUtf8()
+              + "\n%%Creator: Scripted driver\n%%For: tester\n%%Pages: 1\n%%EndComments\nshowpage\n%%EOF\n");
 }
 
 void ScriptedOfficeApplication::Document::Close(bool saveChanges)

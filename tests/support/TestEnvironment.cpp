@@ -23,7 +23,8 @@ namespace TestEnvironment {
 
 void Prepare()
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     Scratch() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalvinora-test-XXXXXX"));
     const QString home = Scratch()->path();
     QDir(home).mkpath(QStringLiteral("share"));

@@ -22,18 +22,18 @@ QString FixturePath(const QString& name);
 
 }  // namespace TestEnvironment
 
-#define KALVINORA_TEST_MAIN(TestObject)                                   \
-    int main(int argc, char* argv[])                                      \
-    {                                                                     \
-        TestEnvironment::Prepare();                                       \
-        int status;                                                       \
-        {                                                                 \
-            QApplication app(argc, argv);                                 \
-            QTEST_DISABLE_KEYPAD_NAVIGATION                               \
-            TestObject tc;                                                \
-            QTEST_SET_MAIN_SOURCE_PATH                                    \
-            status = QTest::qExec(&tc, argc, argv);                       \
-        }                                                                 \
-        TestEnvironment::Cleanup();                                       \
-        return status;                                                    \
+#define KALVINORA_TEST_MAIN(TestObject)                                                                                \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        TestEnvironment::Prepare();                                                                                    \
+        int status;                                                                                                    \
+        {                                                                                                              \
+            QApplication app(argc, argv);                                                                              \
+            QTEST_DISABLE_KEYPAD_NAVIGATION                                                                            \
+            TestObject tc;                                                                                             \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+            status = QTest::qExec(&tc, argc, argv);                                                                    \
+        }                                                                                                              \
+        TestEnvironment::Cleanup();                                                                                    \
+        return status;                                                                                                 \
     }

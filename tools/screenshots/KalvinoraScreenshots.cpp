@@ -31,7 +31,10 @@ namespace {
 // Dialogs are answered without showing them.
 class QuietDialogs : public DialogHost {
 public:
-    int ShowMessage(const MessageRequest& request) override { return request.EscapeResult() ? request.EscapeResult() : 1; }
+    int ShowMessage(const MessageRequest& request) override
+    {
+        return request.EscapeResult() ? request.EscapeResult() : 1;
+    }
     bool InputPassword(const QString&, QString&, bool&) override { return false; }
     bool RepeatPassword(const QString&, QString&) override { return false; }
     QString SelectLanguageFile() override { return {}; }
@@ -75,7 +78,8 @@ QPixmap WithMenus(QWidget* window, QMenu* menu, QAction* menuAction, QMenu* subm
         subPos = menuPos + QPoint(item.right() - 2, item.top());
     }
     const int width = std::max({canvas.width(), menuPos.x() + menuPicture.width(), subPos.x() + subPicture.width()});
-    const int height = std::max({canvas.height(), menuPos.y() + menuPicture.height(), subPos.y() + subPicture.height()});
+    const int height =
+        std::max({canvas.height(), menuPos.y() + menuPicture.height(), subPos.y() + subPicture.height()});
     QPixmap result(width, height);
     result.fill(Qt::white);
     QPainter p(&result);
@@ -94,9 +98,11 @@ void SelectRows(QTreeView* list, const QStringList& names)
 {
     list->clearSelection();
     for (const QString& name : names) {
-        const QModelIndexList hits = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        const QModelIndexList hits =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
         if (!hits.isEmpty())
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(hits.first()).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualRect(hits.first()).center());
     }
 }
 
@@ -127,7 +133,9 @@ int main(int argc, char* argv[])
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kalvinora-screenshots LANGUAGE-FILE MANUAL-PICTURE-FOLDER [README-PICTURE OPTIONS-PICTURE]\n");
+        std::fprintf(
+            stderr,
+            "usage: kalvinora-screenshots LANGUAGE-FILE MANUAL-PICTURE-FOLDER [README-PICTURE OPTIONS-PICTURE]\n");
         return 2;
     }
     const QString languageFile = QString::fromLocal8Bit(argv[1]);
@@ -136,7 +144,8 @@ int main(int argc, char* argv[])
     const QString readme = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const QString optionsPicture = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     // The windows show the numbers and dates of the pictures' language.
-    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany)
+                               : QLocale(QLocale::English, QLocale::UnitedKingdom));
     QDir().mkpath(pictures);
 
     // A home as a user has it: a few folders, and documents of every kind
