@@ -16,14 +16,38 @@ namespace {
 
 QString Reason(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-std::unique_ptr<QPDF> OpenPdf(const QByteArray& fileName, const QByteArray& password)
+// An open PDF and, when it was read into memory, the bytes it is read from.
+// libqpdf reads a file in many small pieces, a system call each; a file of
+// moderate size is read whole at once instead.
+struct OpenedPdf {
+    QByteArray bytes;
+    std::unique_ptr<QPDF> pdf;  // declared after the bytes, so it goes first
+};
+
+constexpr qint64 kReadWholeUpTo = 64 * 1024 * 1024;
+
+std::unique_ptr<OpenedPdf> OpenPdf(const QString& path, const QByteArray& password)
 {
-    auto pdf = std::make_unique<QPDF>();
-    pdf->setSuppressWarnings(true);
+    auto opened = std::make_unique<OpenedPdf>();
+    opened->pdf = std::make_unique<QPDF>();
+    opened->pdf->setSuppressWarnings(true);
     // A file that needs repair is not a file the program may deliver.
-    pdf->setAttemptRecovery(false);
-    pdf->processFile(fileName.constData(), password.constData());
-    return pdf;
+    opened->pdf->setAttemptRecovery(false);
+    const QByteArray fileName = QFile::encodeName(path);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kReadWholeUpTo) {
+        opened->bytes = file.readAll();
+        if (opened->bytes.size() == file.size()) {
+            opened->pdf->processMemoryFile(fileName.constData(), opened->bytes.constData(), size_t(opened->bytes.size()),
+                                           password.constData());
+            return opened;
+        }
+        opened->bytes.clear();
+    }
+    // Larger files, and whatever cannot be read here, the way libqpdf reads
+    // them (its message names the reason).
+    opened->pdf->processFile(fileName.constData(), password.constData());
+    return opened;
 }
 
 // The flags of the permission number, counted from 1 as the PDF format does.
@@ -34,11 +58,10 @@ bool Allowed(int permissions, int bit) { return (permissions >> (bit - 1)) & 1; 
 PdfFacts InspectPdf(const QString& path, const QByteArray& password)
 {
     PdfFacts facts;
-    const QByteArray fileName = QFile::encodeName(path);
-    std::unique_ptr<QPDF> pdf;
+    std::unique_ptr<OpenedPdf> pdf;
     try {
         try {
-            pdf = OpenPdf(fileName, QByteArray(""));
+            pdf = OpenPdf(path, QByteArray(""));
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() != qpdf_e_password)
                 throw;
@@ -48,23 +71,23 @@ PdfFacts InspectPdf(const QString& path, const QByteArray& password)
                 facts.problem = Reason(e);
                 return facts;
             }
-            pdf = OpenPdf(fileName, password);
+            pdf = OpenPdf(path, password);
         }
         // Every object is read once: a file cut short or damaged in the
         // middle fails here, not later in the user's viewer.
-        pdf->getAllObjects();
-        facts.pageCount = int(pdf->getAllPages().size());
+        pdf->pdf->getAllObjects();
+        facts.pageCount = int(pdf->pdf->getAllPages().size());
         int R = 0, P = 0, V = 0;
         QPDF::encryption_method_e streams = QPDF::e_none, strings = QPDF::e_none, files = QPDF::e_none;
-        if (pdf->isEncrypted(R, P, V, streams, strings, files)) {
+        if (pdf->pdf->isEncrypted(R, P, V, streams, strings, files)) {
             facts.encrypted = true;
             facts.R = R;
             facts.V = V;
             facts.permissions = P;
             facts.aes = streams == QPDF::e_aes || streams == QPDF::e_aesv3;
         }
-        if (pdf->anyWarnings()) {
-            const std::vector<QPDFExc> warnings = pdf->getWarnings();
+        if (pdf->pdf->anyWarnings()) {
+            const std::vector<QPDFExc> warnings = pdf->pdf->getWarnings();
             facts.problem = QString::fromUtf8(warnings.front().what());
             return facts;
         }
@@ -89,8 +112,8 @@ QString EncryptPdf(const QString& source, const QString& target, const PdfProtec
         return QStringLiteral("a password holds a NUL byte");
     const QByteArray targetName = QFile::encodeName(target);
     try {
-        std::unique_ptr<QPDF> pdf = OpenPdf(QFile::encodeName(source), QByteArray(""));
-        QPDFWriter writer(*pdf, targetName.constData());
+        const std::unique_ptr<OpenedPdf> pdf = OpenPdf(source, QByteArray(""));
+        QPDFWriter writer(*pdf->pdf, targetName.constData());
         // The content stays byte for byte as Ghostscript wrote it; only the
         // encryption is new.
         writer.setDecodeLevel(qpdf_dl_none);
