@@ -38,8 +38,8 @@ std::unique_ptr<OpenedPdf> OpenPdf(const QString& path, const QByteArray& passwo
     if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kReadWholeUpTo) {
         opened->bytes = file.readAll();
         if (opened->bytes.size() == file.size()) {
-            opened->pdf->processMemoryFile(fileName.constData(), opened->bytes.constData(), size_t(opened->bytes.size()),
-                                           password.constData());
+            opened->pdf->processMemoryFile(fileName.constData(), opened->bytes.constData(),
+                                           size_t(opened->bytes.size()), password.constData());
             return opened;
         }
         opened->bytes.clear();
