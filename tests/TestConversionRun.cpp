@@ -75,15 +75,7 @@ QString PlacementProblem(const QString& pdf, const QRect& target)
                     && std::abs(ink.bottom() + 1 - expected.bottom()) <= 1.5;
     if (ok)
         return {};
-    return QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
-        .arg(ink.x())
-        .arg(ink.y())
-        .arg(ink.width())
-        .arg(ink.height())
-        .arg(expected.x())
-        .arg(expected.y())
-        .arg(expected.width())
-        .arg(expected.height());
+    return PdfCheck::InkAgainst(ink, expected);
 }
 
 // A printer driver that takes the job and writes nothing, or fails at its

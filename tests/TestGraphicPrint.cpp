@@ -464,15 +464,7 @@ private slots:
         QVERIFY(!page.isNull());
         const QRect ink = PdfCheck::InkBox(page);
         const QRectF expected(target.x() / 12.0, target.y() / 12.0, target.width() / 12.0, target.height() / 12.0);
-        const QString where = QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
-                                  .arg(ink.x())
-                                  .arg(ink.y())
-                                  .arg(ink.width())
-                                  .arg(ink.height())
-                                  .arg(expected.x())
-                                  .arg(expected.y())
-                                  .arg(expected.width())
-                                  .arg(expected.height());
+        const QString where = PdfCheck::InkAgainst(ink, expected);
         QVERIFY2(std::abs(ink.left() - expected.left()) <= 1.5, qPrintable(where));
         QVERIFY2(std::abs(ink.top() - expected.top()) <= 1.5, qPrintable(where));
         QVERIFY2(std::abs(ink.right() + 1 - expected.right()) <= 1.5, qPrintable(where));

@@ -179,15 +179,7 @@ private slots:
         const QRect ink = PdfCheck::InkBox(page);
         const QRect expected(qRound(target.x() / 12.0), qRound(target.y() / 12.0), qRound(target.width() / 12.0),
                              qRound(target.height() / 12.0));
-        const QString where = QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
-                                  .arg(ink.x())
-                                  .arg(ink.y())
-                                  .arg(ink.width())
-                                  .arg(ink.height())
-                                  .arg(expected.x())
-                                  .arg(expected.y())
-                                  .arg(expected.width())
-                                  .arg(expected.height());
+        const QString where = PdfCheck::InkAgainst(ink, expected);
         QVERIFY2(std::abs(ink.left() - expected.left()) <= 2, qPrintable(where));
         QVERIFY2(std::abs(ink.top() - expected.top()) <= 2, qPrintable(where));
         QVERIFY2(std::abs(ink.width() - expected.width()) <= 2, qPrintable(where));

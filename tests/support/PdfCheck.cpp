@@ -81,6 +81,19 @@ QImage RenderPage(const QString& pdfFile, int dpi)
     return QImage(base + QStringLiteral(".png"));
 }
 
+QString InkAgainst(const QRect& ink, const QRectF& expected)
+{
+    return QStringLiteral("ink %1,%2 %3x%4, expected %5,%6 %7x%8")
+        .arg(ink.x())
+        .arg(ink.y())
+        .arg(ink.width())
+        .arg(ink.height())
+        .arg(expected.x())
+        .arg(expected.y())
+        .arg(expected.width())
+        .arg(expected.height());
+}
+
 QRect InkBox(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,8 @@ QImage RenderPage(const QString& pdfFile, int dpi);
 
 // The smallest rectangle holding every pixel that is not (nearly) white.
 QRect InkBox(const QImage& image);
+// "ink x,y wxh, expected x,y wxh": where the ink is against where it should be.
+QString InkAgainst(const QRect& ink, const QRectF& expected);
 
 // The pictures of the PDF as pdfimages writes them with -all (a JPEG
 // stream comes out as its bytes) or -png, into folder; the files' paths.
