@@ -173,6 +173,11 @@ void LoadSettings(SettingsHost& host) { LoadSettings(host, SettingsFileName()); 
 void LoadSettings(SettingsHost& host, const QString& file)
 {
     TMyIniFile ini(file);
+    LoadSettings(host, ini);
+}
+
+void LoadSettings(SettingsHost& host, TMyIniFile& ini)
+{
     for (const SettingsKey& key : SettingsTable()) {
         if (&key == &Setting("OutputToInput"))
             LoadOutputHistory(ini, host.State());

@@ -62,9 +62,11 @@ public:
 // "LeftWindow" clamped for a browser area of the given width.
 int ClampLeftWindow(int value, int browserAreaWidth);
 
-// Reads the settings file of this run, or the given file.
+// Reads the settings file of this run, the given file, or the file already
+// open.
 void LoadSettings(SettingsHost& host);
 void LoadSettings(SettingsHost& host, const QString& file);
+void LoadSettings(SettingsHost& host, TMyIniFile& ini);
 // Writes the settings when saving is allowed; raises std::runtime_error when
 // the file cannot be written.
 void SaveSettings(SettingsHost& host);

@@ -67,13 +67,12 @@ LoadedSettings LoadProgramSettings(SettingsHost& host, const QString& file)
     s.ProhibitionSet[0] = 0;
     s.ProhibitionSet[1] = 15;
 
+    // The file is read once: whether it names a printer, then the settings.
+    TMyIniFile ini(file);
     LoadedSettings loaded;
-    {
-        const TMyIniFile ini(file);
-        const SettingsKey& printer = Setting("Printer");
-        loaded.printerKeyWasEmpty =
-            ini.ReadString(QLatin1String(printer.section), QLatin1String(printer.name), QString()).isEmpty();
-    }
-    LoadSettings(host, file);
+    const SettingsKey& printer = Setting("Printer");
+    loaded.printerKeyWasEmpty =
+        ini.ReadString(QLatin1String(printer.section), QLatin1String(printer.name), QString()).isEmpty();
+    LoadSettings(host, ini);
     return loaded;
 }

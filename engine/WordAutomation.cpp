@@ -66,6 +66,15 @@ struct OpenFailure : UniCodeException {
     using UniCodeException::UniCodeException;
 };
 
+// A print that did not come about: said in the log, and what was printed
+// of it removed.
+void DropPrint(const QString& why, const QString& workFile)
+{
+    WriteProtocol(QStringLiteral("Exc:") + why);
+    if (!workFile.isEmpty())
+        RemoveOwnFile(workFile);
+}
+
 // The rest of a document's print in the background, failing as the print
 // itself would: stopped by cancel or the time limit, the document fails by
 // name; otherwise the Word section ends. A work file that did not come
@@ -77,13 +86,11 @@ std::function<void()> BackgroundPrint(std::function<void()> rest, const QString&
         try {
             rest();
         } catch (const platform::JobStopped& stopped) {
-            WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
-            RemoveOwnFile(workFile);
+            DropPrint(QString::fromUtf8(stopped.what()), workFile);
             throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), timeoutSeconds));
         } catch (const std::exception& e) {
             const QString message = ExceptionText(e);
-            WriteProtocol(QStringLiteral("Exc:") + message);
-            RemoveOwnFile(workFile);
+            DropPrint(message, workFile);
             throw NoDocPrint(message);
         }
     };
@@ -254,18 +261,14 @@ void WordAutomation::ConvertWordDocument(const QString& path)
         // The application was ended with the job: this document fails by
         // name, and a later one starts the application again.
         m_backgroundPrint = {};
-        WriteProtocol(QStringLiteral("Exc:") + QString::fromUtf8(stopped.what()));
-        if (!workFile.isEmpty())
-            RemoveOwnFile(workFile);
+        DropPrint(QString::fromUtf8(stopped.what()), workFile);
         m_app.reset();
         m_reconnect = true;
         throw ItemFailure(JobStoppedMessage(path, stopped.TimedOut(), m_state.JobTimeout));
     } catch (const std::exception& e) {
         m_backgroundPrint = {};
         const QString message = ExceptionText(e);
-        WriteProtocol(QStringLiteral("Exc:") + message);
-        if (!workFile.isEmpty())
-            RemoveOwnFile(workFile);
+        DropPrint(message, workFile);
         WriteProtocol(QStringLiteral("Exc Disconnect"));
         WriteProtocol(QStringLiteral("Exc Doc Free"));
         // The user's reverse-order option is not left switched off because

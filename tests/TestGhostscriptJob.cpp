@@ -683,21 +683,8 @@ private slots:
         const QString output = Path(QStringLiteral("fakeout/report.doc"));
         QCOMPARE(RunJob(false, kIn, output), QString());
 
-        const QStringList expected{"-dCompatibilityLevel#1.3",
-                                   "-dColorImageResolution#120",
-                                   "-dDownsampleColorImages#true",
-                                   "-dDownsampleGrayImages#true",
-                                   "-dGrayImageResolution#120",
-                                   "-dDownsampleMonoImages#true",
-                                   "-dMonoImageResolution#120",
-                                   "-q",
-                                   "-dNOPAUSE",
-                                   "-dBATCH",
-                                   "-sDEVICE#pdfwrite",
-                                   "\"-sOutputFile#" + Path(QStringLiteral("fakeout/report.pdf")) + "\"",
-                                   "-c save pop",
-                                   "-f",
-                                   kIn};
+        const QStringList expected = QStringList{"-dCompatibilityLevel#1.3"} + kDownsample120
+                                     + Tail("pdfwrite", Path(QStringLiteral("fakeout/report.pdf")));
         // Ghostscript writes into a private folder beside the output first.
         QString written = QString::fromUtf8(ReadFile(fakeDir + QStringLiteral("param.copy")));
         written.replace(QRegularExpression(QStringLiteral("/\\.kalvinora-[A-Za-z0-9]{6}/out\\.pdf")),
