@@ -1,5 +1,6 @@
 #include "platform/PdfDocument.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -9,6 +10,7 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace platform {
 
@@ -26,13 +28,19 @@ struct OpenedPdf {
 
 constexpr qint64 kReadWholeUpTo = 64 * 1024 * 1024;
 
-std::unique_ptr<OpenedPdf> OpenPdf(const QString& path, const QByteArray& password)
+enum class Damage {
+    // A file that needs repair does not open: it is not a file the program
+    // may deliver.
+    Refuse,
+    Repair,  // libqpdf rebuilds what it can
+};
+
+std::unique_ptr<OpenedPdf> OpenPdf(const QString& path, const QByteArray& password, Damage damage = Damage::Refuse)
 {
     auto opened = std::make_unique<OpenedPdf>();
     opened->pdf = std::make_unique<QPDF>();
     opened->pdf->setSuppressWarnings(true);
-    // A file that needs repair is not a file the program may deliver.
-    opened->pdf->setAttemptRecovery(false);
+    opened->pdf->setAttemptRecovery(damage == Damage::Repair);
     const QByteArray fileName = QFile::encodeName(path);
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kReadWholeUpTo) {
@@ -97,6 +105,78 @@ PdfFacts InspectPdf(const QString& path, const QByteArray& password)
         facts.problem = Reason(e);
     }
     return facts;
+}
+
+namespace {
+
+// Collects a stream's decoded data up to a limit: a small map packed into a
+// stream that unpacks without end must not fill the memory.
+class LimitedBuffer : public Pipeline {
+public:
+    explicit LimitedBuffer(qsizetype limit) : Pipeline("limited buffer", nullptr), m_limit(limit) {}
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (length > size_t(m_limit - m_data.size())) {
+            m_overflow = true;
+            throw std::length_error("stream data beyond the limit");
+        }
+        m_data.append(reinterpret_cast<const char*>(data), qsizetype(length));
+    }
+    void finish() override {}
+    const QByteArray& Data() const { return m_data; }
+    bool Overflow() const { return m_overflow; }
+
+private:
+    const qsizetype m_limit;
+    QByteArray m_data;
+    bool m_overflow = false;
+};
+
+// A ToUnicode map of a font with one-byte codes is a few kilobytes.
+constexpr qsizetype kToUnicodeLimit = 16 * 1024 * 1024;
+
+// The decoded data of a stream, as far as it decodes: a stream damaged in
+// the middle gives what came before the damage. Empty when its filters are
+// unknown or the data is beyond the limit.
+QByteArray DecodedData(QPDFObjectHandle stream)
+{
+    try {
+        if (!stream.pipeStreamData(nullptr, 0, qpdf_dl_all))
+            return {};
+        LimitedBuffer buffer(kToUnicodeLimit);
+        stream.pipeStreamData(&buffer, 0, qpdf_dl_all);
+        return buffer.Overflow() ? QByteArray() : buffer.Data();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::vector<PdfFontToUnicode> ReadTrueTypeFontMaps(const QString& path)
+{
+    std::vector<PdfFontToUnicode> fonts;
+    try {
+        // The office wrote this file a moment ago: a flaw that libqpdf can
+        // mend costs no text.
+        const std::unique_ptr<OpenedPdf> pdf = OpenPdf(path, QByteArray(""), Damage::Repair);
+        for (QPDFObjectHandle object : pdf->pdf->getAllObjects()) {
+            if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font")
+                || !object.getKey("/Subtype").isNameAndEquals("/TrueType"))
+                continue;
+            QPDFObjectHandle base = object.getKey("/BaseFont");
+            QPDFObjectHandle toUnicode = object.getKey("/ToUnicode");
+            if (!base.isName() || !toUnicode.isStream())
+                continue;
+            const QByteArray data = DecodedData(toUnicode);
+            if (!data.isEmpty())
+                fonts.push_back({QByteArray::fromStdString(base.getName()).mid(1), data});
+        }
+    } catch (const std::exception&) {
+        // A file libqpdf cannot read even with repairs has no fonts to offer.
+        return {};
+    }
+    return fonts;
 }
 
 int WrittenPermissions(PdfCipher cipher, int permissions)

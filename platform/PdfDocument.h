@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// What the program asks of a finished PDF, and the encryption it adds to
-// one, through libqpdf. Ghostscript's pdfwrite only writes RC4; every
+#include <vector>
+
+// What the program asks of a finished PDF (and of the one the office
+// prints), and the encryption it adds to one, through libqpdf. Ghostscript's pdfwrite only writes RC4; every
 // encrypted output is written here instead, so that all methods share one
 // writer and one check.
 namespace platform {
@@ -24,6 +26,19 @@ struct PdfFacts {
 // A file that needs an open password and was given none (or a wrong one)
 // does not open; needsOpenPassword and encrypted still say so.
 PdfFacts InspectPdf(const QString& path, const QByteArray& password = {});
+
+// A TrueType font of a PDF with the map beside it that says which
+// characters its codes stand for.
+struct PdfFontToUnicode {
+    QByteArray baseFont;  // the font's name, without the "/"
+    QByteArray toUnicode;  // the decoded data of its ToUnicode stream
+};
+
+// Every dictionary of the PDF at path with /Type /Font, /Subtype /TrueType,
+// a /BaseFont name and a /ToUnicode stream whose data can be decoded, in
+// the order of the objects. A damaged file is repaired as far as libqpdf
+// can; one that cannot be read at all gives no fonts. Nothing is raised.
+std::vector<PdfFontToUnicode> ReadTrueTypeFontMaps(const QString& path);
 
 enum class PdfCipher {
     Rc4_40,  // V 1, R 2

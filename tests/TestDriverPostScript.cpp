@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 // The "printer driver" of the office: from the printed PDF to the
 // PostScript work file, with the header a driver writes.
 namespace {
@@ -26,6 +28,68 @@ bool MakePdf(const QString& pdf, const QStringList& pages)
     const int code = PdfCheck::PsToPdf(ps, pdf).exitCode;
     QFile::remove(ps);
     return code == 0;
+}
+
+// A PDF with an empty page tree and the given objects, numbered from 3 on;
+// without its cross-reference table when it is to need repair.
+QByteArray PdfOf(const QList<QByteArray>& objects, bool withXref = true)
+{
+    QList<QByteArray> all{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
+    all += objects;
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + all[i] + "\nendobj\n";
+    }
+    if (!withXref)
+        return pdf + "trailer\n<< /Root 1 0 R /Size " + QByteArray::number(all.size() + 1) + " >>\n%%EOF\n";
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(all.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Root 1 0 R /Size " + QByteArray::number(all.size() + 1) + " >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray Font(const QByteArray& name, int toUnicode, const QByteArray& subtype = "/TrueType")
+{
+    return "<< /Type /Font /Subtype " + subtype + " /BaseFont /" + name + " /ToUnicode "
+           + QByteArray::number(toUnicode) + " 0 R >>";
+}
+
+QByteArray Stream(const QByteArray& data, const QByteArray& filter = {})
+{
+    return "<< /Length " + QByteArray::number(data.size()) + (filter.isEmpty() ? "" : " /Filter " + filter)
+           + " >>\nstream\n" + data + "\nendstream";
+}
+
+// The stream a FlateDecode filter reads: qCompress's zlib data without the
+// length it puts in front.
+QByteArray Deflated(const QByteArray& data) { return Stream(qCompress(data).mid(4), "/FlateDecode"); }
+
+QByteArray Cmap(const QByteArray& entries)
+{
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+           "1 begincodespacerange <00> <FF> endcodespacerange\n"
+           + entries + "\nendcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// The maps as "font: code=hex ...", sorted.
+QStringList Described(const FontUnicodeMaps& maps)
+{
+    QStringList fonts;
+    for (auto font = maps.begin(); font != maps.end(); ++font) {
+        QList<int> codes = font.value().keys();
+        std::sort(codes.begin(), codes.end());
+        QString line = QString::fromLatin1(font.key()) + ':';
+        for (int code : codes)
+            line += QStringLiteral(" %1=%2").arg(code).arg(QString::fromLatin1(font.value().value(code)));
+        fonts << line;
+    }
+    fonts.sort();
+    return fonts;
 }
 
 }  // namespace
@@ -129,6 +193,68 @@ private slots:
                              "currentdict /FontInfo known not { /FontInfo 1 dict def } if\n"
                              "FontInfo /GlyphNames2Unicode 2 dict dup begin\n/c01 <004B> def\n/c10 <00660069> def\n"
                              "end put\nFontName currentdict end definefont pop\n"));
+    }
+
+    void fontMapsAreReadFromThePdf_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray a = Cmap("1 beginbfchar <01> <0041> endbfchar");
+        const QByteArray b = Cmap("1 beginbfrange <01> <02> <0062> endbfrange");
+        QTest::newRow("TrueType fonts with a map of their own")
+            << PdfOf({Font("AAAAAA+Sans", 4), Stream(a), Font("BBBBBB+Serif", 6), Deflated(b),
+                      Font("CCCCCC+Type1", 4, "/Type1"), "<< /Type /Font /Subtype /TrueType /BaseFont /DDDDDD+Named "
+                                                         "/ToUnicode /Identity-H >>",
+                      Font("EEEEEE+Odd#23Name", 4), Font("FFFFFF+Unknown", 10), Stream(a, "/NoSuchFilter")})
+            << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041"), QStringLiteral("BBBBBB+Serif: 1=0062 2=0063")};
+        // pdftops cannot give both their name: which is which is unknown.
+        QTest::newRow("one name for two different maps: neither")
+            << PdfOf({Font("AAAAAA+Sans", 4), Stream(a), Font("AAAAAA+Sans", 6), Stream(b), Font("BBBBBB+Sans", 8),
+                      Stream(a), Font("BBBBBB+Sans", 8)})
+            << QStringList{QStringLiteral("BBBBBB+Sans: 1=0041")};
+        QTest::newRow("a file that needs repair")
+            << PdfOf({Font("AAAAAA+Sans", 4), Deflated(a)}, false) << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041")};
+        // A few kilobytes that unpack into more than any map holds are no
+        // map; the other fonts keep theirs.
+        QTest::newRow("a map that unpacks without end")
+            << PdfOf({Font("AAAAAA+Sans", 4), Deflated(a + QByteArray(20 * 1024 * 1024, ' ')), Font("BBBBBB+Serif", 6),
+                      Stream(b)})
+            << QStringList{QStringLiteral("BBBBBB+Serif: 1=0062 2=0063")};
+    }
+
+    void fontMapsAreReadFromThePdf()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("office.pdf"));
+        QVERIFY(TestFiles::WriteFile(path, pdf));
+        QCOMPARE(Described(ReadFontUnicodeMaps(path)), expected);
+    }
+
+    // The document then prints without searchable text; nothing is raised.
+    void unreadablePdfGivesNoFontMaps_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        const QByteArray fonts =
+            PdfOf({Font("AAAAAA+Sans", 4), Stream(Cmap("1 beginbfchar <01> <0041> endbfchar"))});
+        QTest::newRow("no such file") << QByteArray();
+        QTest::newRow("no PDF at all") << QByteArray("this is no PDF at all\n");
+        QTest::newRow("an empty file") << QByteArray("");
+        QTest::newRow("only the start of the file") << fonts.left(40);
+        QTest::newRow("an object that never ends")
+            << "%PDF-1.4\n1 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /A /ToUnicode "
+                   + QByteArray(100000, '[');
+    }
+
+    void unreadablePdfGivesNoFontMaps()
+    {
+        QFETCH(QByteArray, pdf);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("office.pdf"));
+        if (!pdf.isNull())
+            QVERIFY(TestFiles::WriteFile(path, pdf));
+        QCOMPARE(ReadFontUnicodeMaps(path), FontUnicodeMaps());
     }
 
     void pdfBecomesPostScriptWithTheDriverHeader()

@@ -222,7 +222,7 @@ void WriteDriverPostScript(const DriverJob& job)
                 job.timeoutMs);
         if (QFileInfo(postScript->fileName()).size() == 0)
             throw Failure(FailureKind::NoOutput, QStringLiteral("pdftops"));
-        const FontUnicodeMaps maps = ReadFontUnicodeMaps(pdf, job.timeoutMs);
+        const FontUnicodeMaps maps = ReadFontUnicodeMaps(pdf);
         GlyphUnicodeWriter glyphs(maps);
         CopyWithHeader(postScript->fileName(), job.targetPath, job.title, job.user, glyphs);
     } catch (...) {

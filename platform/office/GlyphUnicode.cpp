@@ -1,12 +1,8 @@
 #include "platform/office/GlyphUnicode.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
+#include "platform/PdfDocument.h"
+
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <vector>
@@ -109,33 +105,6 @@ void Add(GlyphUnicodeMap& map, int code, const QByteArray& hex)
         map.insert(code, hex);
 }
 
-QByteArray Run(const QStringList& arguments, int timeoutMs)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (program.isEmpty())
-        return {};
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(30000))
-        return {};
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return {};
-    }
-    // qpdf exits with 3 after warnings; its output is complete then.
-    if (process.exitStatus() != QProcess::NormalExit || (process.exitCode() != 0 && process.exitCode() != 3))
-        return {};
-    return process.readAllStandardOutput();
-}
-
-int ObjectNumber(const QString& reference)
-{
-    static const QRegularExpression ref(QStringLiteral("^(\\d+) 0 R$"));
-    const QRegularExpressionMatch m = ref.match(reference);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 }  // namespace
 
 GlyphUnicodeMap ParseToUnicode(const QByteArray& cmap)
@@ -177,37 +146,23 @@ GlyphUnicodeMap ParseToUnicode(const QByteArray& cmap)
     return map;
 }
 
-FontUnicodeMaps ReadFontUnicodeMaps(const QString& pdfPath, int timeoutMs)
+FontUnicodeMaps ReadFontUnicodeMaps(const QString& pdfPath)
 {
-    const QByteArray json = Run({QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
-                                 QStringLiteral("--json-stream-data=none"), pdfPath},
-                                timeoutMs);
-    const QJsonObject root = QJsonDocument::fromJson(json).object();
-    const QJsonObject objects = root.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
-
     FontUnicodeMaps fonts;
     QSet<QByteArray> ambiguous;
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        const QJsonObject dict = o.value(QStringLiteral("value")).toObject();
-        if (dict.value(QStringLiteral("/Type")).toString() != QLatin1String("/Font")
-            || dict.value(QStringLiteral("/Subtype")).toString() != QLatin1String("/TrueType"))
+    for (const platform::PdfFontToUnicode& font : platform::ReadTrueTypeFontMaps(pdfPath)) {
+        // pdftops writes a "#" of its own for characters a PostScript name
+        // cannot hold: a name with one cannot be told apart.
+        if (font.baseFont.contains('#'))
             continue;
-        const QString base = dict.value(QStringLiteral("/BaseFont")).toString();
-        const int toUnicode = ObjectNumber(dict.value(QStringLiteral("/ToUnicode")).toString());
-        if (!base.startsWith('/') || base.contains('#') || toUnicode < 0)
-            continue;
-        const QByteArray name = base.mid(1).toLatin1();
-        const GlyphUnicodeMap map = ParseToUnicode(
-            Run({QStringLiteral("--show-object=%1").arg(toUnicode), QStringLiteral("--filtered-stream-data"), pdfPath},
-                timeoutMs));
+        const GlyphUnicodeMap map = ParseToUnicode(font.toUnicode);
         if (map.isEmpty())
             continue;
         // One name for two differently coded fonts: which is which in the
         // PostScript cannot be told, so neither gets a map.
-        if (fonts.contains(name) && fonts.value(name) != map)
-            ambiguous.insert(name);
-        fonts.insert(name, map);
+        if (fonts.contains(font.baseFont) && fonts.value(font.baseFont) != map)
+            ambiguous.insert(font.baseFont);
+        fonts.insert(font.baseFont, map);
     }
     for (const QByteArray& name : std::as_const(ambiguous))
         fonts.remove(name);

@@ -22,10 +22,10 @@ using FontUnicodeMaps = QHash<QByteArray, GlyphUnicodeMap>;
 // The entries of a ToUnicode CMap of a font with one-byte codes.
 GlyphUnicodeMap ParseToUnicode(const QByteArray& cmap);
 
-// The maps of every TrueType font of the PDF that has one, read with qpdf.
-// Empty when they cannot be read: the document then prints as before, only
-// without searchable text.
-FontUnicodeMaps ReadFontUnicodeMaps(const QString& pdfPath, int timeoutMs);
+// The maps of every TrueType font of the PDF that has one. Empty when they
+// cannot be read: the document then prints as before, only without
+// searchable text.
+FontUnicodeMaps ReadFontUnicodeMaps(const QString& pdfPath);
 
 // Goes through pdftops's output line by line and adds the dictionary to
 // each Type 42 font that has a map, just before the font is defined.
