@@ -6,9 +6,9 @@
 #include <vector>
 
 // What the program asks of a finished PDF (and of the one the office
-// prints), and the encryption it adds to one, through libqpdf. Ghostscript's pdfwrite only writes RC4; every
-// encrypted output is written here instead, so that all methods share one
-// writer and one check.
+// prints), and the encryption it adds to one, through libqpdf.
+// Ghostscript's pdfwrite only writes RC4; every encrypted output is written
+// here instead, so that all methods share one writer and one check.
 namespace platform {
 
 struct PdfFacts {

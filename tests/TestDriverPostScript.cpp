@@ -55,8 +55,8 @@ QByteArray PdfOf(const QList<QByteArray>& objects, bool withXref = true)
 
 QByteArray Font(const QByteArray& name, int toUnicode, const QByteArray& subtype = "/TrueType")
 {
-    return "<< /Type /Font /Subtype " + subtype + " /BaseFont /" + name + " /ToUnicode "
-           + QByteArray::number(toUnicode) + " 0 R >>";
+    return "<< /Type /Font /Subtype " + subtype + " /BaseFont /" + name + " /ToUnicode " + QByteArray::number(toUnicode)
+           + " 0 R >>";
 }
 
 QByteArray Stream(const QByteArray& data, const QByteArray& filter = {})
@@ -201,19 +201,19 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QByteArray a = Cmap("1 beginbfchar <01> <0041> endbfchar");
         const QByteArray b = Cmap("1 beginbfrange <01> <02> <0062> endbfrange");
+        const QByteArray named = "<< /Type /Font /Subtype /TrueType /BaseFont /D /ToUnicode /Identity-H >>";
         QTest::newRow("TrueType fonts with a map of their own")
             << PdfOf({Font("AAAAAA+Sans", 4), Stream(a), Font("BBBBBB+Serif", 6), Deflated(b),
-                      Font("CCCCCC+Type1", 4, "/Type1"), "<< /Type /Font /Subtype /TrueType /BaseFont /DDDDDD+Named "
-                                                         "/ToUnicode /Identity-H >>",
-                      Font("EEEEEE+Odd#23Name", 4), Font("FFFFFF+Unknown", 10), Stream(a, "/NoSuchFilter")})
+                      Font("CCCCCC+Type1", 4, "/Type1"), named, Font("EEEEEE+Odd#23Name", 4),
+                      Font("FFFFFF+Unknown", 11), Stream(a, "/NoSuchFilter")})
             << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041"), QStringLiteral("BBBBBB+Serif: 1=0062 2=0063")};
         // pdftops cannot give both their name: which is which is unknown.
         QTest::newRow("one name for two different maps: neither")
             << PdfOf({Font("AAAAAA+Sans", 4), Stream(a), Font("AAAAAA+Sans", 6), Stream(b), Font("BBBBBB+Sans", 8),
                       Stream(a), Font("BBBBBB+Sans", 8)})
             << QStringList{QStringLiteral("BBBBBB+Sans: 1=0041")};
-        QTest::newRow("a file that needs repair")
-            << PdfOf({Font("AAAAAA+Sans", 4), Deflated(a)}, false) << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041")};
+        QTest::newRow("a file that needs repair") << PdfOf({Font("AAAAAA+Sans", 4), Deflated(a)}, false)
+                                                  << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041")};
         // A few kilobytes that unpack into more than any map holds are no
         // map; the other fonts keep theirs.
         QTest::newRow("a map that unpacks without end")
@@ -236,8 +236,7 @@ private slots:
     void unreadablePdfGivesNoFontMaps_data()
     {
         QTest::addColumn<QByteArray>("pdf");
-        const QByteArray fonts =
-            PdfOf({Font("AAAAAA+Sans", 4), Stream(Cmap("1 beginbfchar <01> <0041> endbfchar"))});
+        const QByteArray fonts = PdfOf({Font("AAAAAA+Sans", 4), Stream(Cmap("1 beginbfchar <01> <0041> endbfchar"))});
         QTest::newRow("no such file") << QByteArray();
         QTest::newRow("no PDF at all") << QByteArray("this is no PDF at all\n");
         QTest::newRow("an empty file") << QByteArray("");
