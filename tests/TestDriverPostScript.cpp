@@ -212,6 +212,11 @@ private slots:
             << PdfOf({Font("AAAAAA+Sans", 4), Stream(a), Font("AAAAAA+Sans", 6), Stream(b), Font("BBBBBB+Sans", 8),
                       Stream(a), Font("BBBBBB+Sans", 8)})
             << QStringList{QStringLiteral("BBBBBB+Sans: 1=0041")};
+        // A name may hold any byte; one that is no UTF-8 costs the other
+        // fonts nothing.
+        const QByteArray descriptor = "<< /Type /FontDescriptor /FontName /BAAAAA+Serif#92Italic >>";
+        QTest::newRow("a name elsewhere that is no UTF-8") << PdfOf({Font("AAAAAA+Sans", 4), Stream(a), descriptor})
+                                                           << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041")};
         QTest::newRow("a file that needs repair") << PdfOf({Font("AAAAAA+Sans", 4), Deflated(a)}, false)
                                                   << QStringList{QStringLiteral("AAAAAA+Sans: 1=0041")};
         // A few kilobytes that unpack into more than any map holds are no
