@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -18,12 +19,50 @@
 namespace {
 
 std::atomic<bool> g_protocolEnabled = false;
-// One writer at a time: the file is read and rewritten whole.
+// One writer at a time: a line may read and rewrite the whole file.
 QMutex g_protocolLock;
 thread_local ProtocolCapture* t_capture = nullptr;
 
 constexpr int kMaxLines = 1000;
 constexpr int kKeepLines = 899;
+
+// The file as the last write of this program left it: as long as nobody
+// else changed it since, the next line is added without reading it again.
+struct WrittenLog {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    qsizetype lines = 0;
+};
+WrittenLog g_written;
+
+void NoteWritten(const QString& path, qsizetype lines)
+{
+    const QFileInfo info(path);
+    g_written = info.exists() ? WrittenLog{path, info.size(), info.lastModified(), lines} : WrittenLog{};
+}
+
+bool UnchangedSinceWritten(const QString& path)
+{
+    if (g_written.path != path || g_written.size < 0)
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.size() == g_written.size && info.lastModified() == g_written.modified;
+}
+
+// Adds the line with its CR LF; after a short write the next line reads the
+// file again and mends it.
+void AppendLine(const QString& path, const QByteArray& line, qsizetype linesAfter)
+{
+    const QByteArray ended = line + "\r\n";
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(ended) == ended.size();
+    file.close();
+    if (written)
+        NoteWritten(path, linesAfter);
+    else
+        g_written = {};
+}
 
 QList<QByteArray> SplitLines(const QByteArray& data)
 {
@@ -60,6 +99,14 @@ static void AppendStampedLine(const QString& stamped)
     const QMutexLocker locker(&g_protocolLock);
     const QString path = ProtocolFileName();
 
+    if (UnchangedSinceWritten(path) && g_written.lines <= kMaxLines) {
+        if (IsReadOnlyFile(path))
+            return;
+        AppendLine(path, stamped.toUtf8(), g_written.lines + 1);
+        return;
+    }
+    g_written = {};
+
     QList<QByteArray> lines;
     QByteArray data;
     QFile existing(path);
@@ -87,9 +134,7 @@ static void AppendStampedLine(const QString& stamped)
     const qsizetype existingLines = lines.size() - 1;
     if (!trim && data.endsWith("\r\n") == (existingLines > 0) && data.count("\r\n") == existingLines
         && data.count('\r') == existingLines && data.count('\n') == existingLines) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(line + "\r\n");
+        AppendLine(path, line, lines.size());
         return;
     }
     QByteArray out;
@@ -104,7 +149,8 @@ static void AppendStampedLine(const QString& stamped)
         file.cancelWriting();
         return;
     }
-    file.commit();
+    if (file.commit())
+        NoteWritten(path, lines.size());
 }
 
 void WriteProtocol(const QString& message)

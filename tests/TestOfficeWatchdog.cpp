@@ -56,14 +56,14 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QString message;
-        int answered = -1;
         try {
-            answered = app->DocumentsCount();
+            // Opening a document starts with a question to the office.
+            app->DocumentsOpen(TestEnvironment::FixturePath(QStringLiteral("office/fixture.docx")));
         } catch (const std::runtime_error& e) {
             message = QString::fromStdString(e.what());
         }
         if (message.isEmpty())
-            qWarning("the stopped office answered %d after %lld ms; its state now: %c", answered,
+            qWarning("the stopped office answered after %lld ms; its state now: %c",
                      static_cast<long long>(timer.elapsed()), ProcessState(pid));
         LibreOfficeApplication::SetTimeouts(LibreOfficeApplication::StartTimeoutMs(), callTimeout);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));

@@ -139,6 +139,28 @@ private slots:
         QVERIFY(lines.last().endsWith(" - new"));
     }
 
+    void linesAddedByAnotherProgramAreCounted()
+    {
+        // Our own lines only append; what another program wrote in between
+        // (here in bare LF) still counts towards the limit and is mended.
+        WriteLines(log(), 995);
+        WriteProtocol(QStringLiteral("mine"));
+        WriteProtocol(QStringLiteral("mine again"));
+        QCOMPARE(Lines(log()).size(), 997);
+        {
+            QFile f(log());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+            for (int i = 1; i <= 10; ++i)
+                f.write("other " + QByteArray::number(i) + "\n");
+        }
+        WriteProtocol(QStringLiteral("new"));
+        const auto lines = Lines(log());
+        QCOMPARE(lines.size(), 900);
+        QVERIFY(lines.last().endsWith(" - new"));
+        for (const QByteArray& line : lines.first(lines.size() - 1))
+            QVERIFY2(line.endsWith('\r'), line.constData());
+    }
+
     void readOnlyLogLeavesCallerAndFileAlone()
     {
         WriteLines(log(), 2);

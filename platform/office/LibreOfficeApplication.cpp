@@ -27,8 +27,6 @@
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -50,6 +48,7 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/ustring.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -192,6 +191,15 @@ struct OfficeInstance {
     bool visible = false;
     QString openDirectory;
     bool ended = false;
+    // The documents this program opened and has not closed yet. The office
+    // is the program's own, started hidden and without a document, so these
+    // are all it has open, and nothing needs to be asked of it to list them.
+    struct OpenDocument {
+        uno::Reference<lang::XComponent> component;
+        QString path;
+    };
+    std::vector<OpenDocument> documents;
+    uno::Reference<document::XTypeDetection> detection;
 
     ~OfficeInstance() { End(false); }
 
@@ -279,8 +287,6 @@ struct OfficeInstance {
         if constexpr (!std::is_void_v<Result>)
             return std::move(*result);
     }
-
-    std::vector<uno::Reference<lang::XComponent>> TextDocuments();
 };
 
 namespace {
@@ -308,7 +314,6 @@ void RegisterExitHandlers()
 
 void OfficeInstance::Start()
 {
-    LocalContext();
     QElapsedTimer timer;
     timer.start();
     int restarts = 0;
@@ -316,6 +321,8 @@ void OfficeInstance::Start()
     const QString url = QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext");
     for (;;) {
         process.Spawn();
+        // Our side of the bridge is made while the office starts.
+        LocalContext();
         for (;;) {
             int status = 0;
             if (!process.Running(&status)) {
@@ -359,15 +366,18 @@ void OfficeInstance::Start()
 
 void OfficeInstance::PauseWhileStarting()
 {
+    // A failed attempt costs next to nothing; the office is taken as soon as
+    // it listens.
+    constexpr int kPauseMs = 10;
     const platform::ChildLimits* limits = platform::CurrentJobLimits();
     if (!limits || !CanWaitHandlingEvents()) {
-        QThread::msleep(50);
+        QThread::msleep(kPauseMs);
         return;
     }
     // The office takes seconds to start: the window goes on meanwhile, and
     // cancel ends the start at once.
     QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kPauseMs, &loop, &QEventLoop::quit);
     loop.exec();
     if (limits->cancelled && limits->cancelled()) {
         process.Kill();
@@ -393,6 +403,8 @@ void OfficeInstance::End(bool graceful)
     }
     process.Release();
     // Only proxies of a bridge that is gone by now.
+    documents.clear();
+    detection.clear();
     desktop.clear();
     context.clear();
 }
@@ -412,34 +424,15 @@ void OfficeInstance::Raise(const uno::Exception& e)
     throw Failure(FailureKind::OfficeMessage, QString(), message);
 }
 
-std::vector<uno::Reference<lang::XComponent>> OfficeInstance::TextDocuments()
-{
-    std::vector<uno::Reference<lang::XComponent>> documents;
-    uno::Reference<container::XEnumeration> e = desktop->getComponents()->createEnumeration();
-    while (e->hasMoreElements()) {
-        uno::Reference<text::XTextDocument> doc(e->nextElement(), uno::UNO_QUERY);
-        if (doc.is())
-            documents.emplace_back(doc, uno::UNO_QUERY);
-    }
-    return documents;
-}
-
 namespace {
 
 class LibreOfficeDocument : public OfficeDocument {
 public:
-    LibreOfficeDocument(std::shared_ptr<OfficeInstance> instance, uno::Reference<lang::XComponent> component)
-        : m_instance(std::move(instance)), m_component(std::move(component))
+    LibreOfficeDocument(std::shared_ptr<OfficeInstance> instance, const OfficeInstance::OpenDocument& document)
+        : m_instance(std::move(instance)), m_component(document.component), m_path(document.path)
     {}
 
-    QString FullName() const override
-    {
-        const QString url = m_instance->Call([&] {
-            uno::Reference<frame::XModel> model(m_component, uno::UNO_QUERY_THROW);
-            return ToQ(model->getURL());
-        });
-        return url.isEmpty() ? QString() : QUrl(url).toLocalFile();
-    }
+    QString FullName() const override { return m_path; }
 
     void SetSubdocumentsExpanded(bool expanded) override
     {
@@ -461,8 +454,10 @@ public:
                 if (section.is() && (section->getPropertyValue("FileLink") >>= link) && !link.FileURL.isEmpty())
                     linked = true;
             }
+            if (!linked)
+                return;
             uno::Reference<util::XLinkUpdate> update(m_component, uno::UNO_QUERY);
-            if (linked && update.is())
+            if (update.is())
                 update->updateLinks();
         });
     }
@@ -542,11 +537,16 @@ public:
             else
                 m_component->dispose();
         });
+        std::vector<OfficeInstance::OpenDocument>& open = m_instance->documents;
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [this](const OfficeInstance::OpenDocument& d) { return d.component == m_component; }),
+                   open.end());
     }
 
 private:
     std::shared_ptr<OfficeInstance> m_instance;
     uno::Reference<lang::XComponent> m_component;
+    QString m_path;
     std::function<void()> m_backgroundPrint;
 };
 
@@ -627,12 +627,14 @@ void LibreOfficeApplication::SetActivePrinter(const QString& printerName)
 
 int LibreOfficeApplication::DocumentsCount() const
 {
-    return m_instance->Call([&] { return int(m_instance->TextDocuments().size()); });
+    m_instance->CheckUsable();
+    return int(m_instance->documents.size());
 }
 
 std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsItem(int index) const
 {
-    const auto documents = m_instance->Call([&] { return m_instance->TextDocuments(); });
+    m_instance->CheckUsable();
+    const auto& documents = m_instance->documents;
     if (index < 1 || index > int(documents.size()))
         throw Failure(FailureKind::Unsupported, QString(), QStringLiteral("open document number %1").arg(index));
     return std::make_shared<LibreOfficeDocument>(m_instance, documents[size_t(index - 1)]);
@@ -671,10 +673,13 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
     const QString url = FileUrl(path);
     QString filter;
     const QString type = m_instance->Call([&] {
-        uno::Reference<lang::XMultiComponentFactory> factory = m_instance->context->getServiceManager();
-        uno::Reference<document::XTypeDetection> detection(
-            factory->createInstanceWithContext("com.sun.star.document.TypeDetection", m_instance->context),
-            uno::UNO_QUERY_THROW);
+        uno::Reference<document::XTypeDetection>& detection = m_instance->detection;
+        if (!detection.is()) {
+            uno::Reference<lang::XMultiComponentFactory> factory = m_instance->context->getServiceManager();
+            detection.set(
+                factory->createInstanceWithContext("com.sun.star.document.TypeDetection", m_instance->context),
+                uno::UNO_QUERY_THROW);
+        }
         uno::Sequence<beans::PropertyValue> descriptor = Properties({Property("URL", uno::Any(ToOU(url)))});
         const QString detected = ToQ(detection->queryTypeByDescriptor(descriptor, true));
         filter = PropertyText(descriptor, "FilterName");
@@ -688,7 +693,12 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
         || filter == QLatin1String("Text (encoded)"))
         throw Failure(FailureKind::NotAWordDocument, path);
 
-    auto component = m_instance->Call([&] {
+    // Loaded, and asked whether it is a text, in one go.
+    struct Loaded {
+        uno::Reference<lang::XComponent> component;
+        bool text = false;
+    };
+    const Loaded loaded = m_instance->Call([&] {
         const uno::Sequence<beans::PropertyValue> properties = Properties({
             Property("Hidden", uno::Any(true)),
             Property("ReadOnly", uno::Any(true)),
@@ -697,14 +707,16 @@ std::shared_ptr<OfficeDocument> LibreOfficeApplication::DocumentsOpen(const QStr
             Property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
             Property("FilterName", uno::Any(ToOU(filter))),
         });
-        return m_instance->desktop->loadComponentFromURL(ToOU(url), "_blank", 0, properties);
+        Loaded result;
+        result.component = m_instance->desktop->loadComponentFromURL(ToOU(url), "_blank", 0, properties);
+        result.text = uno::Reference<text::XTextDocument>(result.component, uno::UNO_QUERY).is();
+        return result;
     });
-    if (!component.is())
+    if (!loaded.component.is())
         throw Failure(FailureKind::CannotOpen, path);
-    auto doc = std::make_shared<LibreOfficeDocument>(m_instance, component);
-    const bool isText =
-        m_instance->Call([&] { return uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is(); });
-    if (!isText) {
+    m_instance->documents.push_back({loaded.component, path});
+    auto doc = std::make_shared<LibreOfficeDocument>(m_instance, m_instance->documents.back());
+    if (!loaded.text) {
         doc->Close(false);
         throw Failure(FailureKind::NotATextDocument, path);
     }
