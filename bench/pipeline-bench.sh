@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Whole kalvinora-cli runs on real material, medians of three runs each:
+# Whole kalvinora-cli runs on real material, medians of five runs each (the
+# two measures of a comparison taken in turn, so that a slow moment of the
+# machine hits both):
 #   1. an 87-page groff PostScript file (bash's manual page) and the 397-page
 #      valgrind manual that Debian ships, to PDF, against bare gs with the
 #      same options: at most 1.05 and 1.02;
@@ -14,6 +16,7 @@
 # Prints every figure, and FAILED beside a target that was missed; the exit
 # status is 1 then.
 # Usage: bench/pipeline-bench.sh [BUILD_DIR]   (default: build)
+#        ROUNDS=n bench/pipeline-bench.sh ...   (n runs of each measure, default 5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -35,6 +38,8 @@ export HOME="$work/home" XDG_DATA_HOME="$work/home/share" XDG_CONFIG_HOME="$work
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$work/ps" "$work/photos" "$work/docs" "$work/big" "$work/hand"
 cores=$(nproc)
+rounds=${ROUNDS:-5}
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "ROUNDS must be a whole number of at least 1" >&2; exit 2; }
 status=0
 
 now() { date +%s.%N; }
@@ -53,11 +58,11 @@ timed() {
 # verdict is printed from a subshell).
 verdict() { awk "BEGIN { exit !($1) }" && echo OK || { touch "$work/missed"; echo FAILED; }; }
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
-# Three rounds of two measures taken in turn (functions that print one
+# ROUNDS rounds of two measures taken in turn (functions that print one
 # figure); sets first and second to their medians and ratio to first / second.
 compare() {
   local a=() b=() i
-  for i in 1 2 3; do
+  for i in $(seq "$rounds"); do
     a+=("$("$1")")
     b+=("$("$2")")
   done
