@@ -12,6 +12,7 @@
 #include "engine/ProgramStart.h"
 #include "ghostscript/UGhostscript.h"
 #include "platform/Failure.h"
+#include "platform/FileSystem.h"
 #include "platform/StopSignals.h"
 #include "platform/SystemPaths.h"
 #include "platform/office/LibreOfficeApplication.h"
@@ -251,7 +252,8 @@ std::optional<int> CliJob::Prepare(const QStringList& arguments)
     }
     // Values given with --set go into a private copy of the settings for
     // this run; the settings file itself is never written.
-    m_scratch = std::make_unique<QTemporaryDir>(GetDataFolder() + QStringLiteral("cli-XXXXXX"));
+    m_scratch = std::make_unique<QTemporaryDir>(
+        GetDataFolder() + platform::ProcessNamePrefix(QLatin1String(kCliFolderKind)) + QStringLiteral("XXXXXX"));
     QTemporaryDir& scratch = *m_scratch;
     if (!scratch.isValid())
         return UsageError(

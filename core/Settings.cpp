@@ -10,6 +10,8 @@
 #include "platform/SystemPaths.h"
 
 #include <QDateTime>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +72,16 @@ void SecureDataFolder()
     QString folder = GetDataFolder();
     folder.chop(1);
     platform::MakeFolderPrivate(folder);
+    // What runs that were killed left in it (job folders, the command
+    // line's settings copies) goes, once per program and data folder.
+    static QMutex lock;
+    static QString cleared;
+    const QMutexLocker locker(&lock);
+    if (cleared == folder)
+        return;
+    cleared = folder;
+    for (const char* kind : {kJobFolderKind, kCliFolderKind})
+        platform::RemoveLeftoversOfEndedProcesses(folder, QLatin1String(kind));
 }
 
 QString& SettingsFileName()

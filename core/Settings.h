@@ -14,8 +14,15 @@ void ClearDataFolderCache();
 // Makes the data folder the user's alone before anything private is put into
 // it: one of the user's own that others may enter is tightened to the user;
 // one that belongs to someone else is left as it is and refused: raises
-// platform::Failure (NotPrivate) naming the folder and the reason.
+// platform::Failure (NotPrivate) naming the folder and the reason. The first
+// time in a program it also clears what killed runs left there.
 void SecureDataFolder();
+
+// The kinds of the run folders in the data folder (their names begin with
+// platform::ProcessNamePrefix of these): a Ghostscript job's, and the
+// command line's private copy of the settings.
+inline constexpr const char* kJobFolderKind = "gs-";
+inline constexpr const char* kCliFolderKind = "cli-";
 
 // Data folder + "settings.ini", moving a settings file of an older
 // installation there once.

@@ -499,7 +499,8 @@ void PsToPdf(ProgramState& state, bool tagHeader, const QString& psInput, const 
         throw;
     }
     QString reason;
-    const QString jobFolder = CreateOwnTempFolder(GetDataFolder(), QStringLiteral("gs-"), &reason);
+    const QString jobFolder =
+        CreateOwnTempFolder(GetDataFolder(), platform::ProcessNamePrefix(QLatin1String(kJobFolderKind)), &reason);
     const JobFolderGuard removeJobFolder(jobFolder);
     if (jobFolder.isEmpty()) {
         WriteProtocol(QStringLiteral("Fehler beim Öffnen von ParamFile: ") + reason);

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <limits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -136,6 +138,31 @@ bool RemoveFolderTree(const QString& folder, const std::function<bool(const File
     // follows a link); anything else under it stays.
     struct stat now {};
     return ::lstat(name.constData(), &now) == 0 && IdOf(now) == IdOf(st) && ::rmdir(name.constData()) == 0;
+}
+
+QString ProcessNamePrefix(const QString& prefix) { return prefix + QString::number(::getpid()) + '-'; }
+
+void RemoveLeftoversOfEndedProcesses(const QString& folder, const QString& prefix)
+{
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({prefix + '*'}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString rest = name.mid(prefix.size());
+        const qsizetype dash = rest.indexOf('-');
+        bool isNumber = false;
+        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&isNumber) : 0;
+        if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid())
+            continue;
+        // Still running (or someone else's, which answers EPERM): left alone.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = dir.filePath(name);
+        if (EntryAt(path).kind == EntryKind::Folder)
+            RemoveFolderTree(path, [](const FileId&) { return true; });
+        else
+            RemoveName(path);
+    }
 }
 
 void MakeFolderPrivate(const QString& folder)

@@ -65,6 +65,17 @@ bool RemoveName(const QString& path);
 // only when its name still leads to the folder that was emptied: true then.
 bool RemoveFolderTree(const QString& folder, const std::function<bool(const FileId&)>& accept);
 
+// The start of a name for a file or folder that belongs to this process's
+// run: prefix, the process id and "-". What a run that was killed leaves
+// under such names RemoveLeftoversOfEndedProcesses clears later.
+QString ProcessNamePrefix(const QString& prefix);
+
+// Removes what lies in folder under a name that ProcessNamePrefix(prefix)
+// began for a process that no longer runs (files, links themselves, and
+// folders with everything in them, never following a link). Names of this
+// process and of running ones, and every other name, stay.
+void RemoveLeftoversOfEndedProcesses(const QString& folder, const QString& prefix);
+
 // Makes the existing folder readable by the user alone (mode 0700) unless
 // it is already. Throws Failure (NotPrivate, with the system's reason) when
 // folder is no folder, or one of someone else's, or its mode cannot be

@@ -15,8 +15,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
+
+#include <csignal>
 
 // kalvinora-cli as a user runs it: a process with its own home, real files,
 // real Ghostscript.
@@ -338,6 +341,36 @@ private slots:
             QDir(DataFolder())
                 .entryList({QStringLiteral("gs-*"), QStringLiteral("paramgs.inf")}, QDir::AllEntries | QDir::Hidden),
             QStringList());
+    }
+
+    // A run that is killed cannot clean up: its job folder and its copy of
+    // the settings stay in the data folder until the next run clears them.
+    void whatAKilledRunLeftGoesWithTheNextRun()
+    {
+        QVERIFY(TestFiles::WriteFile(Path("endless.ps"), "%!PS\n{ } loop\n"));
+        const QStringList kinds{QStringLiteral("gs-*"), QStringLiteral("cli-*")};
+        auto left = [&] { return QDir(DataFolder()).entryList(kinds, QDir::AllEntries | QDir::Hidden, QDir::Name); };
+        ProgramRun::Options options;
+        options.ownSession = true;
+        QStringList leftByKilled;
+        options.whileRunning = [&](qint64 program) {
+            // Once the job runs, its folder and the settings copy are there.
+            QDeadlineTimer deadline(60000);
+            while (left().size() < 2 && !deadline.hasExpired())
+                QThread::msleep(20);
+            leftByKilled = left();
+            ::kill(pid_t(program), SIGKILL);
+        };
+        const ProgramRun::Result killed =
+            ProgramRun::Run(QStringLiteral(KALVINORA_CLI), {"endless.ps"}, m_home->path(), m_dir->path(), options);
+        QVERIFY(killed.crashed || !killed.ended);
+        QVERIFY2(leftByKilled.size() == 2, qPrintable(leftByKilled.join(", ") + " | " + ProgramRun::Show(killed)));
+        QCOMPARE(left(), leftByKilled);
+
+        WritePostScript(Path("report.ps"), {"One"});
+        const ProgramRun::Result r = Cli({"report.ps"});
+        QVERIFY2(r.exitCode == 0, qPrintable(ProgramRun::Show(r)));
+        QCOMPARE(left(), QStringList());
     }
 
     void exitStatusTellsWhetherEverythingWasConverted_data()

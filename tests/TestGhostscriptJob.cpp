@@ -709,7 +709,7 @@ private slots:
         QCOMPARE(args[0], QStringLiteral("-dSAFER"));
         const QString param = args[1].mid(1);
         QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(GetDataFolder())
-                                    + QStringLiteral("gs-[A-Za-z0-9]{6}/paramgs\\.inf$"))
+                                    + QStringLiteral("gs-[0-9]+-[A-Za-z0-9]{6}/paramgs\\.inf$"))
                      .match(param)
                      .hasMatch(),
                  qPrintable(param));

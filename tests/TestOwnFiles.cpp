@@ -4,9 +4,11 @@
 #include "core/OwnFiles.h"
 #include "platform/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -220,6 +222,53 @@ private slots:
         QVERIFY(!QFileInfo::exists(moved));
         QCOMPARE(ReadFile(outside + QStringLiteral("/keep.txt")), QByteArray("user's"));
         QVERIFY(!RemoveOwnFolder(moved));
+    }
+
+    // What a killed run left under its process's names goes; nothing of a
+    // running process, nothing of another kind and nothing a link leads to.
+    void leftoversOfEndedProcessesGo()
+    {
+        const QString folder = Path(QStringLiteral("leftovers"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString outside = Path(QStringLiteral("leftovers-outside"));
+        QVERIFY(QDir().mkdir(outside));
+        QVERIFY(WriteFile(outside + QStringLiteral("/keep.txt"), "user's"));
+
+        QProcess ended;
+        ended.start(QStringLiteral("true"), QStringList());
+        QVERIFY(ended.waitForStarted());
+        const QString dead = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished());
+        const QString own = QString::number(QCoreApplication::applicationPid());
+        const QString running = QStringLiteral("1");  // init answers as long as the machine runs
+
+        const QString gone1 = QStringLiteral("gs-%1-AbC123").arg(dead);
+        QVERIFY(QDir().mkpath(folder + '/' + gone1 + QStringLiteral("/deep")));
+        QVERIFY(WriteFile(folder + '/' + gone1 + QStringLiteral("/paramgs.inf"), "-q"));
+        QVERIFY(QFile::link(outside, folder + '/' + gone1 + QStringLiteral("/deep/to-folder")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/keep.txt"), folder + '/' + gone1 + QStringLiteral("/to-file")));
+        const QString gone2 = QStringLiteral("gs-%1-file").arg(dead);
+        QVERIFY(WriteFile(folder + '/' + gone2, "x"));
+        const QString gone3 = QStringLiteral("gs-%1-link").arg(dead);
+        QVERIFY(QFile::link(outside, folder + '/' + gone3));
+
+        const QStringList kept{QStringLiteral("gs-%1-Own123").arg(own),
+                               QStringLiteral("gs-%1-Run123").arg(running),
+                               QStringLiteral("gs-AbC123"),
+                               QStringLiteral("gs-%1x-AbC123").arg(dead),
+                               QStringLiteral("gs-%1").arg(dead),
+                               QStringLiteral("cli-%1-AbC123").arg(dead)};
+        for (const QString& name : kept)
+            QVERIFY(QDir().mkdir(folder + '/' + name));
+
+        platform::RemoveLeftoversOfEndedProcesses(folder, QStringLiteral("gs-"));
+
+        for (const QString& name : {gone1, gone2, gone3})
+            QVERIFY2(!QFileInfo::exists(folder + '/' + name) && !IsLink(folder + '/' + name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo(folder + '/' + name).isDir(), qPrintable(name));
+        QCOMPARE(ReadFile(outside + QStringLiteral("/keep.txt")), QByteArray("user's"));
+        QVERIFY(platform::ProcessNamePrefix(QStringLiteral("gs-")) == QStringLiteral("gs-%1-").arg(own));
     }
 
     // A private file is written through the file it was made with, from its

@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Failure.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,8 +34,6 @@ int& ProfileCounter()
     return counter;
 }
 
-bool ProcessAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
-
 }  // namespace
 
 OfficeProcess::OfficeProcess(const QString& officeFolder)
@@ -45,32 +44,13 @@ OfficeProcess::~OfficeProcess() { Release(); }
 
 QString OfficeProcess::ProgramFolder() { return QStringLiteral(KALVINORA_OFFICE_PROGRAM_DIR); }
 
-void OfficeProcess::RemoveStaleProfiles(const QString& folder)
-{
-    // Temporary profiles of program runs that were killed before they could
-    // clean up: "profile-<pid>-<n>" whose process is gone.
-    const QDir dir(folder);
-    const QStringList entries = dir.entryList({QStringLiteral("profile-*")}, QDir::Dirs | QDir::Files | QDir::Hidden);
-    for (const QString& entry : entries) {
-        const QStringList parts = entry.split('-');
-        bool ok = false;
-        const qint64 pid = parts.size() >= 3 ? parts[1].toLongLong(&ok) : 0;
-        if (!ok || pid == qint64(::getpid()) || ProcessAlive(pid))
-            continue;
-        const QString path = dir.filePath(entry);
-        if (QFileInfo(path).isDir())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
-    }
-}
-
 void OfficeProcess::ChooseProfile()
 {
     const QString& folder = m_officeFolder;
     if (!QDir().mkpath(folder))
         throw platform::Failure(platform::FailureKind::CannotCreate, folder);
-    RemoveStaleProfiles(folder);
+    // Temporary profiles of runs that were killed before they could clean up.
+    platform::RemoveLeftoversOfEndedProcesses(folder, QStringLiteral("profile-"));
 
     auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("profile.lock"));
     lock->setStaleLockTime(0);
@@ -79,7 +59,8 @@ void OfficeProcess::ChooseProfile()
         m_profile = folder + QStringLiteral("profile");
         m_temporary = false;
     } else {
-        m_profile = folder + QStringLiteral("profile-%1-%2").arg(::getpid()).arg(++ProfileCounter());
+        m_profile =
+            folder + platform::ProcessNamePrefix(QStringLiteral("profile-")) + QString::number(++ProfileCounter());
         m_temporary = true;
     }
     m_logFile = m_profile + QStringLiteral(".log");

@@ -60,7 +60,6 @@ private:
     void ChooseProfile();
     // Takes note of the end of the process (its wait status).
     void Reaped(int status);
-    static void RemoveStaleProfiles(const QString& folder);
 
     // Read by the watchdog thread as well.
     std::atomic<qint64> m_pid{-1};
